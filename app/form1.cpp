@@ -1,0 +1,141 @@
+#include "form1.h"
+
+#include "application.h"
+#include "helpdocument.h"
+
+#include <QFont>
+
+namespace {
+
+QFont windowFont()
+{
+    QFont font(QStringLiteral("Microsoft Sans Serif"));
+    font.setPointSizeF(8.25); // 11 pixels at 96 dpi
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+QFont letterFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(12); // 16 pixels at 96 dpi
+    font.setBold(true);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : TForm(parent)
+{
+    SetCaption(QStringLiteral("Tempadix (version 2.01)"));
+    SetFormFont(windowFont());
+    SetClientSize(351, 234);
+
+    auto label = [this](int left, int top, int width, int height, const QString &caption) {
+        auto *l = new TLabel(this);
+        Place(l, left, top, width, height);
+        l->SetCaption(caption);
+        return l;
+    };
+    auto spin = [this](int left) {
+        auto *s = new TSpinEdit(this);
+        Place(s, left, 136, 41, 22);
+        s->MinValue = 0;
+        s->MaxValue = 12;
+        s->SetValue(8);
+        return s;
+    };
+
+    // Creation order is the design's; the tab order is set below.
+    Label1 = label(8, 8, 126, 13, QStringLiteral("Date de début du planning"));
+    Label2 = label(232, 8, 113, 13, QStringLiteral("Durée rendez-vous (mn)"));
+    Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 Tempadix, logiciel libre"));
+    Label4 = label(8, 88, 221, 13, QStringLiteral("Heure de début du planning pour chaque jour :"));
+    const QFont letters = letterFont();
+    QPalette red;
+    red.setColor(QPalette::WindowText, Qt::red);
+    const int letterWidths[7] = { 11, 15, 15, 10, 13, 13, 14 };
+    const char *initials = "LMMJVSD";
+    TLabel **letterLabels[7] = { &Label5, &Label6, &Label7, &Label8, &Label9, &Label10, &Label11 };
+    for (int i = 0; i < 7; ++i) {
+        auto *l = new TLabel(this);
+        l->setFont(letters);
+        l->setPalette(red);
+        Place(l, 24 + 48 * i, 112, letterWidths[i], 20);
+        l->SetCaption(QString(QChar::fromLatin1(initials[i])));
+        *letterLabels[i] = l;
+    }
+
+    DateTimePicker1 = new TDateTimePicker(this);
+    Place(DateTimePicker1, 8, 32, 186, 21);
+    DateTimePicker1->SetDate(EncodeDate(2003, 1, 2));
+
+    ComboBox1 = new TComboBox(this);
+    Place(ComboBox1, 296, 32, 41, 21);
+    ComboBox1->addItems({ QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30") });
+    ComboBox1->SetText(QStringLiteral("20"));
+
+    Button1 = new TButton(this);
+    Place(Button1, 224, 176, 75, 25);
+    Button1->setText(QStringLiteral("Imprimer"));
+
+    Button2 = new TButton(this);
+    Place(Button2, 40, 176, 75, 25);
+    Button2->setText(QStringLiteral("Aide"));
+
+    SpinEdit1 = spin(8);
+    SpinEdit2 = spin(56);
+    SpinEdit3 = spin(104);
+    SpinEdit4 = spin(152);
+    SpinEdit5 = spin(200);
+    SpinEdit6 = spin(248);
+    SpinEdit7 = spin(296);
+
+    QWidget *tabOrder[] = { DateTimePicker1, ComboBox1, SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4,
+                            SpinEdit5, SpinEdit6, SpinEdit7, Button1, Button2 };
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // Labels take no focus; the buttons take it on a click, so that a spin edit being left
+    // is clamped before the print job reads it.
+    Button1->setFocusPolicy(Qt::StrongFocus);
+    Button2->setFocusPolicy(Qt::StrongFocus);
+
+    OnShow = [this] { FormShow(); };
+    OnClose = [this] { FormClose(); };
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
+}
+
+void TForm1::FormShow()
+{
+    DateTimePicker1->SetDate(Date());
+    UpdateDayLetters();
+}
+
+void TForm1::DateTimePicker1CloseUp()
+{
+    UpdateDayLetters();
+}
+
+void TForm1::FormClose()
+{
+    Application()->Terminate();
+}
+
+void TForm1::Button2Click()
+{
+    OpenHelpDocument(Application()->ExeName());
+}
+
+void TForm1::UpdateDayLetters()
+{
+    // Day N of the planning gets the initial of its own weekday: the cycle Monday to Sunday
+    // started at the first day's weekday.
+    static const char initials[] = "DLMMJVS"; // by DayOfWeek - 1, Sunday first
+    const int first = DayOfWeek(DateTimePicker1->DateTime()) - 1;
+    TLabel *letters[7] = { Label5, Label6, Label7, Label8, Label9, Label10, Label11 };
+    for (int n = 0; n < 7; ++n)
+        letters[n]->SetCaption(QString(QChar::fromLatin1(initials[(first + n) % 7])));
+}

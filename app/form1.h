@@ -1,0 +1,58 @@
+#pragma once
+
+#include "controls.h"
+#include "datetime.h"
+#include "form.h"
+#include "sheetunits.h"
+
+// The program's one window: the planning's inputs, the weekday letters and the two buttons.
+// Its calendar operations live in calendar/, its print job in print/.
+class TForm1 : public TForm {
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    TDateTimePicker *DateTimePicker1;
+    TComboBox *ComboBox1;
+    TLabel *Label1;
+    TLabel *Label2;
+    TButton *Button1;
+    TButton *Button2;
+    TLabel *Label3;
+    TSpinEdit *SpinEdit1;
+    TSpinEdit *SpinEdit2;
+    TSpinEdit *SpinEdit3;
+    TSpinEdit *SpinEdit4;
+    TSpinEdit *SpinEdit5;
+    TSpinEdit *SpinEdit6;
+    TSpinEdit *SpinEdit7;
+    TLabel *Label4;
+    TLabel *Label5;
+    TLabel *Label6;
+    TLabel *Label7;
+    TLabel *Label8;
+    TLabel *Label9;
+    TLabel *Label10;
+    TLabel *Label11;
+
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void FormClose();
+    void DateTimePicker1CloseUp();
+
+private:
+    friend struct TForm1Access; // tests
+
+    // Calendar rules (calendar/).
+    TDateTime EasterSunday(Word year);
+    bool IsHoliday(TDateTime date);
+    int DaysInMonth(int month, int year);
+    int WeekNumber(TDateTime date);
+
+    // The weekday letters above the spin edits, from the date picker's weekday.
+    void UpdateDayLetters();
+
+    // Print job (print/): draws the column of the picker's date, returns its bottom.
+    int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
+    TSheetUnits Sheet; // the job-wide units of the print job in progress
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+class QCoreApplication;
+
+// Loads Qt's own French texts (context menus, calendar, message box buttons) whatever the
+// system language.
+void LoadQtTranslations(QCoreApplication &app);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "datetime.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+// A caption that sizes itself to its text: its left edge stays, its width follows the text.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget *parent = nullptr);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption);
+};
+
+// A push button; Enter presses it only while it has the focus.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TButton(QWidget *parent = nullptr);
+    std::function<void()> OnClick;
+};
+
+// An editable combo box: any text, typed text never added to the list.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget *parent = nullptr);
+    QString Text() const { return currentText(); }
+    void SetText(const QString &text) { setEditText(text); }
+};
+
+// A whole number field with up/down buttons. Its text is free (paste reaches it); reading
+// converts the whole text, a non-number reading as MinValue, and never clamps. Leaving it
+// clamps a whole number to MinValue..MaxValue; stepping steps from the value read and clamps.
+class TSpinEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinEdit(QWidget *parent = nullptr);
+
+    int MinValue = 0;
+    int MaxValue = 100;
+
+    QString Text() const { return text(); }
+    void SetText(const QString &text);
+    int Value() const;
+    // Sets the value clamped to MinValue..MaxValue.
+    void SetValue(int value);
+
+    void stepBy(int steps) override;
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool acceptsKey(const QKeyEvent *event) const;
+};
+
+// A date field in the regional long date format, with a drop-down month calendar aligned with
+// its right edge. OnCloseUp runs each time the calendar closes, whether or not a day was chosen.
+class TDateTimePicker : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit TDateTimePicker(QWidget *parent = nullptr);
+
+    // The value with its time of day (the one the control was designed with).
+    TDateTime DateTime() const;
+    // Replaces the calendar day, keeping the time of day.
+    void SetDate(TDateTime date);
+
+    std::function<void()> OnCloseUp;
+
+    // Opens the drop-down calendar as the button would.
+    void DropDown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_popup = nullptr;
+};
+
+// The short beep with which a control refuses a key.
+void MessageBeep();
+// How many times MessageBeep ran, for tests.
+int MessageBeepCount();

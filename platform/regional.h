@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <array>
+
+// The regional settings that dates are formatted with, read from the system locale at start-up.
+struct TFormatSettings {
+    std::array<QString, 7> LongDayNames;    // index 0 is Sunday
+    std::array<QString, 7> ShortDayNames;   // index 0 is Sunday
+    std::array<QString, 12> LongMonthNames; // index 0 is January
+    std::array<QString, 12> ShortMonthNames;
+    QChar DateSeparator = u'/';
+    QString ShortDateFormat; // in FormatDateTime's letters, e.g. "dd/mm/yyyy"
+    QChar DecimalSeparator = u',';
+    QLocale Locale; // the locale these settings came from, for the controls
+};
+
+// The settings in force.
+const TFormatSettings &FormatSettings();
+
+// Reads the settings from a locale (QLocale::system() at start-up: LC_ALL, LC_TIME, LANG).
+TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
+
+// Replaces the settings in force (start-up, and tests that need other settings).
+void SetFormatSettings(const TFormatSettings &settings);

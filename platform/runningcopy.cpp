@@ -1,0 +1,74 @@
+#include "runningcopy.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace {
+constexpr QByteArrayView kRaise = "raise\n";
+constexpr int kTimeoutMs = 1000;
+} // namespace
+
+TRunningCopy::TRunningCopy(const QString &name, QObject *parent)
+    : QObject(parent), m_socketName(SocketName(name))
+{
+}
+
+TRunningCopy::~TRunningCopy() = default;
+
+QString TRunningCopy::SocketName(const QString &name)
+{
+    return QStringLiteral("%1-%2").arg(name.toLower()).arg(::getuid());
+}
+
+bool TRunningCopy::tryAsk()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(kTimeoutMs))
+        return false;
+    socket.write(kRaise.data(), kRaise.size());
+    if (!socket.waitForBytesWritten(kTimeoutMs))
+        return false;
+    // The running copy answers once it has taken the request.
+    return socket.waitForReadyRead(kTimeoutMs) && socket.readAll().startsWith("ok");
+}
+
+bool TRunningCopy::listen()
+{
+    m_server = new QLocalServer(this);
+    // Only this user may reach the socket.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (!peer->canReadLine())
+                    return;
+                if (peer->readLine() == kRaise.toByteArray()) {
+                    peer->write("ok\n");
+                    peer->flush();
+                    if (m_onRaise)
+                        m_onRaise();
+                }
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    return m_server->listen(m_socketName);
+}
+
+bool TRunningCopy::AskRunningCopy(std::function<void()> onRaise)
+{
+    if (tryAsk())
+        return true;
+    m_onRaise = std::move(onRaise);
+    if (listen())
+        return false;
+    // Either a copy started at the same moment, or a socket was left by a copy that crashed.
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError && tryAsk())
+        return true;
+    QLocalServer::removeServer(m_socketName);
+    listen();
+    return false;
+}

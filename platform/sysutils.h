@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Text to a 32-bit integer: leading blanks, then an optional sign and decimal digits or "$"
+// and hexadecimal digits, nothing after. Throws EConvertError otherwise.
+int StrToInt(const QString &text);
+
+// Like StrToInt, but gives fallback instead of throwing.
+int StrToIntDef(const QString &text, int fallback);
+
+// Plain decimal digits, "-" for a negative number.
+QString IntToStr(std::int64_t value);
+
+// Nearest integer, a half going to the even neighbour. Throws EInvalidOp outside 32 bits
+// (and for NaN).
+int Round(double value);
+
+// a / b with the floating-point errors raised as exceptions: EZeroDivide for x / 0,
+// EInvalidOp for 0 / 0 or a NaN, EOverflow for an infinite result.
+double FDiv(double a, double b);
+
+// a * b, with EOverflow for an infinite result and EInvalidOp for a NaN.
+double FMul(double a, double b);
+
+// The folder part of a path, up to and including the last "/".
+QString ExtractFilePath(const QString &path);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "form1.h"
+
+// Reaches TForm1's private operations from tests.
+struct TForm1Access {
+    static TDateTime EasterSunday(TForm1 &f, Word year) { return f.EasterSunday(year); }
+    static bool IsHoliday(TForm1 &f, TDateTime date) { return f.IsHoliday(date); }
+    static int DaysInMonth(TForm1 &f, int month, int year) { return f.DaysInMonth(month, year); }
+    static int WeekNumber(TForm1 &f, TDateTime date) { return f.WeekNumber(date); }
+    static void UpdateDayLetters(TForm1 &f) { f.UpdateDayLetters(); }
+    static int DrawDayColumn(TForm1 &f, int left, int headerTop, TSpinEdit *startHour)
+    {
+        return f.DrawDayColumn(left, headerTop, startHour);
+    }
+    static TSheetUnits &Sheet(TForm1 &f) { return f.Sheet; }
+};

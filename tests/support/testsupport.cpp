@@ -1,0 +1,42 @@
+#include "testsupport.h"
+
+#include <QFont>
+
+TestEnvironment::TestEnvironment()
+{
+    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
+    App.SetTitle(QStringLiteral("Tempadix"));
+    App.SetMessageBoxHookForTesting(
+            [this](const QString &, const QString &text) { m_errors.append(text); });
+}
+
+TestEnvironment::~TestEnvironment() = default;
+
+QStringList TestEnvironment::TakeErrors()
+{
+    QStringList errors;
+    errors.swap(m_errors);
+    return errors;
+}
+
+TFormatSettings SettingsFor(const QString &localeName, QChar dateSeparator)
+{
+    TFormatSettings s = FormatSettingsFromLocale(QLocale(localeName));
+    if (!dateSeparator.isNull())
+        s.DateSeparator = dateSeparator;
+    return s;
+}
+
+ScopedFormatSettings::ScopedFormatSettings(const TFormatSettings &settings)
+    : m_saved(FormatSettings())
+{
+    SetFormatSettings(settings);
+}
+
+ScopedFormatSettings::~ScopedFormatSettings()
+{
+    SetFormatSettings(m_saved);
+}
