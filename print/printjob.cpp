@@ -1,10 +1,100 @@
 #include "form1.h"
 
-void TForm1::Button1Click()
+#include "exceptions.h"
+#include "printer.h"
+#include "sysutils.h"
+
+namespace {
+
+// Discards the open document, if any, without hiding the error that led here.
+void abortDocument(TPrinter &printer) noexcept
 {
+    try {
+        if (printer.Printing())
+            printer.Abort();
+    } catch (...) {
+    }
 }
 
-int TForm1::DrawDayColumn(int, int, TSpinEdit *)
+void restoreOrientation(TPrinter &printer, TPrinterOrientation saved) noexcept
 {
-    return 0;
+    try {
+        printer.SetOrientation(saved);
+    } catch (...) {
+    }
+}
+
+int slotLength(const QString &text)
+{
+    const int minutes = StrToInt(text);
+    // A negative length would draw every hour above the previous one.
+    if (minutes < 0)
+        throw EConvertError(
+                QStringLiteral("'%1' n'est pas une durée de rendez-vous correcte").arg(text));
+    return minutes;
+}
+
+} // namespace
+
+void TForm1::Button1Click()
+{
+    TPrinter &printer = Printer();
+    const TPrinterOrientation saved = printer.Orientation();
+    // Fails while a document is open, which turns a second press during a job away here.
+    printer.SetOrientation(TPrinterOrientation::Portrait);
+
+    // The picker moves one day per column; a failed job puts it back on the first day.
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    auto nextDay = [this] { DateTimePicker1->SetDate(DateTimePicker1->DateTime() + 1); };
+
+    try {
+        printer.BeginDoc();
+        try {
+            Sheet.SetPrintableArea(printer.PageWidth(), printer.PageHeight());
+
+            TCanvas &canvas = printer.Canvas();
+            canvas.Font.Name = QStringLiteral("Arial");
+            canvas.Pen.Color = Qt::black;
+            canvas.Brush.Color = Qt::white;
+
+            Sheet.SetSlotLength(slotLength(ComboBox1->Text()));
+
+            TSpinEdit *const firstHours[7] = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4,
+                                               SpinEdit5, SpinEdit6, SpinEdit7 };
+            int left = Sheet.ByWidth(125);
+            for (int column = 0; column < 4; ++column) {
+                DrawDayColumn(left, Sheet.ByHeight(200), firstHours[column]);
+                left += Sheet.ByWidth(1150);
+                nextDay();
+            }
+
+            printer.NewPage();
+
+            // The second page's header top is scaled by the width, as the planning has always
+            // been laid out.
+            int bottom = 0;
+            left = Sheet.ByWidth(125);
+            for (int column = 4; column < 7; ++column) {
+                bottom = DrawDayColumn(left, Sheet.ByWidth(200), firstHours[column]);
+                left += Sheet.ByWidth(1150);
+                nextDay();
+            }
+
+            // Drawn with the text settings the last column leaves.
+            canvas.Rectangle(Sheet.ByWidth(3600), Sheet.ByHeight(540), Sheet.ByWidth(4600), bottom);
+            canvas.TextOut(Sheet.ByWidth(4000), Sheet.ByHeight(700), QStringLiteral("NOTES"));
+            canvas.TextOut(Sheet.ByWidth(3920), Sheet.ByHeight(830),
+                           QStringLiteral("Semaine n° ") + IntToStr(WeekNumber(DateOf(firstDay))));
+
+            printer.EndDoc();
+        } catch (...) {
+            abortDocument(printer);
+            throw;
+        }
+    } catch (...) {
+        DateTimePicker1->SetDate(firstDay);
+        restoreOrientation(printer, saved);
+        throw;
+    }
+    printer.SetOrientation(saved);
 }

@@ -2,12 +2,26 @@
 
 #include "sysutils.h"
 
+void TSheetUnits::SetPrintableArea(int width, int height)
+{
+    WidthFactor = FDiv(width, SheetWidth);
+    HeightFactor = FDiv(height, SheetHeight);
+}
+
+void TSheetUnits::SetSlotLength(int minutes)
+{
+    RowsPerHour = Round(FDiv(60, minutes));
+    // An hour is 500 units scaled by the width, split once and rounded once; rounding the hour
+    // first would shift every row by the error.
+    SlotHeight = Round(FDiv(FMul(500, WidthFactor), RowsPerHour));
+}
+
 int TSheetUnits::ByWidth(int c) const
 {
-    return Round(c * WidthFactor);
+    return Round(FMul(c, WidthFactor));
 }
 
 int TSheetUnits::ByHeight(int c) const
 {
-    return Round(c * HeightFactor);
+    return Round(FMul(c, HeightFactor));
 }
