@@ -186,9 +186,9 @@ TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
 TDateTime TDateTimePicker::DateTime() const
 {
     const QDate d = date();
-    return EncodeDate(static_cast<Word>(d.year()), static_cast<Word>(d.month()),
-                      static_cast<Word>(d.day()))
-            + kDesignTimeOfDay;
+    return ComposeDateTime(EncodeDate(static_cast<Word>(d.year()), static_cast<Word>(d.month()),
+                                      static_cast<Word>(d.day())),
+                           kDesignTimeOfDay);
 }
 
 void TDateTimePicker::SetDate(TDateTime value)

@@ -29,6 +29,13 @@ inline TDateTime DateOf(TDateTime value)
     return static_cast<double>(static_cast<std::int64_t>(value));
 }
 
+// A calendar day with a time of day (a fraction of a day). Before day 0 the time counts
+// away from zero, so that truncation still gives the calendar day.
+inline TDateTime ComposeDateTime(TDateTime date, double timeOfDay)
+{
+    return date < 0 ? date - timeOfDay : date + timeOfDay;
+}
+
 // Formats a date: d, dd (day), ddd, dddd (short and long day name), m, mm (month), mmm, mmmm
 // (short and long month name), yy, yyyy (year); "/" is the regional date separator, text in
 // double or single quotes is copied as it stands, every other character too.
