@@ -1,0 +1,66 @@
+#pragma once
+
+#include "pdfcanvas.h"
+#include "printer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+
+// The printer object for the system's default CUPS destination (CUPS_SERVER and lpoptions
+// apply). Pages are drawn into a PDF held in memory, A4 at 600 dpi less the destination's
+// hardware margins, and handed to the spooler when the document ends.
+class TCupsPrinter : public TPrinter {
+public:
+    static constexpr int Resolution = 600;
+
+    TCupsPrinter();
+    // Writes each finished document to outputPath instead of the spooler, on a sheet with the
+    // given margins in millimetres (benchmarks and tests).
+    explicit TCupsPrinter(const QString &outputPath, const QMarginsF &marginsMm = {});
+    ~TCupsPrinter() override;
+
+    TPrinterOrientation Orientation() override;
+    void SetOrientation(TPrinterOrientation orientation) override;
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() override;
+    bool Printing() const override { return m_printing; }
+    int PageWidth() override;
+    int PageHeight() override;
+    TCanvas &Canvas() override { return m_canvas; }
+
+    // The destination's name once it has been found, else empty.
+    QString DestinationName() const;
+
+private:
+    struct Destination;
+
+    // Finds the default destination and its settings, once; throws while there is none.
+    void requireSettings();
+    void requireDocument() const;
+    QPageLayout pageLayout() const;
+    void closeDocument();
+    void deliver(const QByteArray &pdf);
+    void submit(const QByteArray &pdf);
+
+    QString m_outputPath;
+    std::unique_ptr<Destination> m_destination;
+    QMarginsF m_marginsMm; // of the portrait sheet
+    TPrinterOrientation m_orientation = TPrinterOrientation::Portrait;
+
+    bool m_printing = false;
+    bool m_handingOver = false; // pages are being handed over, pending events run meanwhile
+    QByteArray m_pdf;
+    QBuffer m_buffer;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    TPdfCanvas m_canvas { Resolution };
+};
