@@ -1,0 +1,341 @@
+#include "form1access.h"
+#include "recordingprinter.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+using Call = RecordingPrinter::Call;
+
+namespace {
+
+const QColor Red(255, 0, 0);
+const QColor Black(0, 0, 0);
+const QColor Silver(192, 192, 192);
+
+} // namespace
+
+// One column drawn on an open document of a recording printer.
+class TestDayColumn : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstExampleToThePixel();
+    void roundedExampleToThePixel_data();
+    void roundedExampleToThePixel();
+    void rowsAndLabels_data();
+    void rowsAndLabels();
+    void shadedHours_data();
+    void shadedHours();
+    void noShadingWithOneRowPerHour();
+    void colour_data();
+    void colour();
+    void sundayRedUnderOtherDayNames();
+    void firstHourNearIntegerLimit();
+
+private:
+    // Opens a document on a printer of the given printable size and sets the job's units.
+    void open(int width, int height, int slotLength);
+    int draw(int left, int headerTop);
+    QList<Call> texts() const { return m_printer->CallsOf(RecordingPrinter::TextOutOp); }
+    QList<Call> lines() const { return m_printer->CallsOf(RecordingPrinter::LineOp); }
+    QList<Call> bands() const { return m_printer->CallsOf(RecordingPrinter::FillRectOp); }
+
+    TestEnvironment env;
+    std::unique_ptr<TForm1> m_form;
+    RecordingPrinter *m_printer = nullptr;
+};
+
+void TestDayColumn::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->DateTimePicker1->SetDate(EncodeDate(2004, 1, 5)); // an ordinary Monday
+}
+
+void TestDayColumn::cleanup()
+{
+    SetPrinter(nullptr);
+    m_printer = nullptr;
+    m_form.reset();
+}
+
+void TestDayColumn::open(int width, int height, int slotLength)
+{
+    auto printer = std::make_unique<RecordingPrinter>(width, height);
+    m_printer = printer.get();
+    SetPrinter(std::move(printer));
+    m_printer->BeginDoc();
+    m_printer->Canvas().Font.Name = QStringLiteral("Arial");
+    m_form->ComboBox1->SetText(QString::number(slotLength));
+    TSheetUnits &sheet = TForm1Access::Sheet(*m_form);
+    sheet.SetPrintableArea(width, height);
+    sheet.SetSlotLength(slotLength);
+}
+
+int TestDayColumn::draw(int left, int headerTop)
+{
+    return TForm1Access::DrawDayColumn(*m_form, left, headerTop, m_form->SpinEdit1);
+}
+
+void TestDayColumn::firstExampleToThePixel()
+{
+    open(4961, 7016, 20);
+    QCOMPARE(TForm1Access::Sheet(*m_form).RowsPerHour, 3);
+    QCOMPARE(TForm1Access::Sheet(*m_form).SlotHeight, 167);
+    QCOMPARE(draw(125, 200), 6512);
+
+    const QList<Call> t = texts();
+    QCOMPARE(t.size(), 1 + 36);
+    QCOMPARE(t[0].text, QStringLiteral("lundi 5 janv."));
+    QCOMPARE(QPoint(t[0].x1, t[0].y1), QPoint(225, 200));
+    QVERIFY(t[0].font.Bold);
+    QCOMPARE(t[0].font.Size, 14);
+
+    // Hour rows at 500, 1001 ... 6011, labelled 8 to 19.
+    for (int i = 0; i < 12; ++i) {
+        const Call &hour = t[1 + 3 * i];
+        QCOMPARE(hour.text, QString::number(8 + i));
+        QCOMPARE(QPoint(hour.x1, hour.y1), QPoint(125, 500 + 501 * i));
+        QVERIFY(hour.font.Bold);
+        QCOMPARE(hour.font.Size, 10);
+    }
+
+    // The first hour: its label, both slot labels and the three lines.
+    QCOMPARE(t[2].text, QStringLiteral("20"));
+    QCOMPARE(QPoint(t[2].x1, t[2].y1), QPoint(125, 667));
+    QCOMPARE(t[3].text, QStringLiteral("40"));
+    QCOMPARE(QPoint(t[3].x1, t[3].y1), QPoint(125, 834));
+    for (int k = 2; k <= 3; ++k) {
+        QVERIFY(!t[k].font.Bold);
+        QCOMPARE(t[k].font.Size, 6);
+    }
+    const QList<Call> l = lines();
+    QCOMPARE(l.size(), 36);
+    const int lineYs[] = { 540, 707, 874 };
+    const int lineWidths[] = { 5, 1, 1 };
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QRect(QPoint(l[i].x1, l[i].y1), QPoint(l[i].x2, l[i].y2)),
+                 QRect(QPoint(225, lineYs[i]), QPoint(1225, lineYs[i])));
+        QCOMPARE(l[i].pen.Width, lineWidths[i]);
+        QCOMPARE(l[i].pen.Color, Black);
+    }
+
+    // Hours 12 and 13, the fifth and sixth rows.
+    QCOMPARE(t[1 + 3 * 4].text, QStringLiteral("12"));
+    QCOMPARE(t[1 + 3 * 4].y1, 2504);
+    QCOMPARE(t[2 + 3 * 4].y1, 2671);
+    QCOMPARE(t[3 + 3 * 4].y1, 2838);
+    QCOMPARE(t[1 + 3 * 5].y1, 3005);
+    const QList<Call> b = bands();
+    const QList<QRect> expected = { QRect(QPoint(225, 2634), QPoint(1225, 2801)),
+                                    QRect(QPoint(225, 2801), QPoint(1225, 2968)),
+                                    QRect(QPoint(225, 3135), QPoint(1225, 3302)),
+                                    QRect(QPoint(225, 3302), QPoint(1225, 3469)) };
+    QCOMPARE(b.size(), expected.size());
+    for (int i = 0; i < b.size(); ++i) {
+        QCOMPARE(QRect(QPoint(b[i].x1, b[i].y1), QPoint(b[i].x2, b[i].y2)), expected[i]);
+        QCOMPARE(b[i].brush.Color, Silver);
+    }
+    // Labels go on white over the bands.
+    for (const Call &c : t)
+        QCOMPARE(c.brush.Color, QColor(Qt::white));
+}
+
+void TestDayColumn::roundedExampleToThePixel_data()
+{
+    QTest::addColumn<int>("headerTop");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("first page, ByHeight(200)") << 194 << 6245;
+    QTest::newRow("second page, ByWidth(200)") << 192 << 6243;
+}
+
+void TestDayColumn::roundedExampleToThePixel()
+{
+    QFETCH(int, headerTop);
+    QFETCH(int, bottom);
+
+    open(4760, 6814, 20);
+    QCOMPARE(TForm1Access::Sheet(*m_form).SlotHeight, 160);
+    QCOMPARE(draw(120, headerTop), bottom);
+
+    // Header at 120 + 96; first row 291 below it, its line 39 lower from 216 to 1175.
+    const QList<Call> t = texts();
+    QCOMPARE(QPoint(t[0].x1, t[0].y1), QPoint(216, headerTop));
+    const int firstRow = headerTop + 291;
+    QCOMPARE(QPoint(t[1].x1, t[1].y1), QPoint(120, firstRow));
+    QCOMPARE(t[2].y1, firstRow + 160);
+    const QList<Call> l = lines();
+    QCOMPARE(QRect(QPoint(l[0].x1, l[0].y1), QPoint(l[0].x2, l[0].y2)),
+             QRect(QPoint(216, firstRow + 39), QPoint(1175, firstRow + 39)));
+    QCOMPARE(l[0].pen.Width, 5);
+    QCOMPARE(l[1].pen.Width, 1);
+    // The first band of hour 12 (fifth row) starts 126 below the row's top.
+    const int noon = firstRow + 4 * 3 * 160;
+    QCOMPARE(t[1 + 3 * 4].text, QStringLiteral("12"));
+    QCOMPARE(t[1 + 3 * 4].y1, noon);
+    const Call band = bands().first();
+    QCOMPARE(QRect(QPoint(band.x1, band.y1), QPoint(band.x2, band.y2)),
+             QRect(QPoint(216, noon + 126), QPoint(1175, noon + 160 + 126)));
+}
+
+void TestDayColumn::rowsAndLabels_data()
+{
+    QTest::addColumn<int>("slotLength");
+    QTest::addColumn<int>("slotHeight");
+    QTest::addColumn<QStringList>("slotLabels"); // the labels after each hour's own
+    QTest::addColumn<int>("sizeLeft");
+
+    QTest::newRow("15") << 15 << 125 << QStringList{ "15", "30", "45" } << 6;
+    QTest::newRow("20") << 20 << 167 << QStringList{ "20", "40" } << 6;
+    QTest::newRow("30") << 30 << 250 << QStringList{ "30" } << 6;
+    QTest::newRow("40 (1.5 rows)") << 40 << 250 << QStringList{ "40" } << 6;
+    QTest::newRow("24 (2.5 rows)") << 24 << 250 << QStringList{ "24" } << 6;
+    QTest::newRow("7") << 7 << 56
+                       << QStringList{ "7", "14", "21", "28", "35", "42", "49", "56" } << 6;
+    QTest::newRow("61") << 61 << 500 << QStringList{} << 10;
+    QTest::newRow("119") << 119 << 500 << QStringList{} << 10;
+}
+
+void TestDayColumn::rowsAndLabels()
+{
+    QFETCH(int, slotLength);
+    QFETCH(int, slotHeight);
+    QFETCH(QStringList, slotLabels);
+    QFETCH(int, sizeLeft);
+
+    open(4961, 7016, slotLength);
+    const int rows = 1 + slotLabels.size();
+    QCOMPARE(draw(125, 200), 500 + 12 * rows * slotHeight);
+
+    QStringList expected;
+    for (int hour = 8; hour < 20; ++hour)
+        expected << QString::number(hour) << slotLabels;
+    const QList<Call> t = texts().mid(1);
+    QStringList labels;
+    for (const Call &c : t)
+        labels << c.text;
+    QCOMPARE(labels, expected);
+
+    // Rows one slot apart, each with its line 40 below: thick under an hour, thin under a slot.
+    const QList<Call> l = lines();
+    QCOMPARE(l.size(), t.size());
+    for (int i = 0; i < t.size(); ++i) {
+        QCOMPARE(t[i].y1, 500 + i * slotHeight);
+        QCOMPARE(l[i].y1, t[i].y1 + 40);
+        QCOMPARE(l[i].pen.Width, i % rows == 0 ? 5 : 1);
+    }
+    if (rows == 1)
+        QVERIFY(bands().isEmpty());
+
+    // What the column leaves for the texts drawn after it.
+    const TCanvas &canvas = m_printer->Canvas();
+    QCOMPARE(canvas.Font.Name, QStringLiteral("Arial"));
+    QVERIFY(!canvas.Font.Bold);
+    QCOMPARE(canvas.Font.Size, sizeLeft);
+    QCOMPARE(canvas.Pen.Width, 1);
+    QCOMPARE(canvas.Brush.Color, QColor(Qt::white));
+}
+
+void TestDayColumn::shadedHours_data()
+{
+    QTest::addColumn<int>("firstHour");
+    QTest::addColumn<QList<int>>("bandTops"); // slot length 20, factor 1, header at 200
+
+    QTest::newRow("0: none") << 0 << QList<int>{};
+    QTest::newRow("1: only 12, the last row") << 1 << QList<int>{ 6141, 6308 };
+    QTest::newRow("2: 12 and 13, the last rows") << 2 << QList<int>{ 5640, 5807, 6141, 6308 };
+    QTest::newRow("8: 12 and 13") << 8 << QList<int>{ 2634, 2801, 3135, 3302 };
+    QTest::newRow("12: the first two rows") << 12 << QList<int>{ 630, 797, 1131, 1298 };
+}
+
+void TestDayColumn::shadedHours()
+{
+    QFETCH(int, firstHour);
+    QFETCH(QList<int>, bandTops);
+
+    open(4961, 7016, 20);
+    m_form->SpinEdit1->SetValue(firstHour);
+    draw(125, 200);
+
+    QList<int> tops;
+    for (const Call &b : bands()) {
+        tops << b.y1;
+        QCOMPARE(b.y2, b.y1 + 167);
+    }
+    QCOMPARE(tops, bandTops);
+}
+
+void TestDayColumn::noShadingWithOneRowPerHour()
+{
+    open(4961, 7016, 61);
+    m_form->SpinEdit1->SetValue(12);
+    draw(125, 200);
+    QVERIFY(bands().isEmpty());
+}
+
+void TestDayColumn::colour_data()
+{
+    QTest::addColumn<TDateTime>("day");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::newRow("public holiday on a weekday")
+            << EncodeDate(2004, 7, 14) << "mercredi 14 juil." << Red;
+    QTest::newRow("Easter Monday") << EncodeDate(2004, 4, 12) << "lundi 12 avr." << Red;
+    QTest::newRow("public holiday on a Sunday")
+            << EncodeDate(2009, 11, 1) << "dimanche 1 nov." << Red;
+    QTest::newRow("ordinary Sunday") << EncodeDate(2004, 1, 11) << "dimanche 11 janv." << Red;
+    QTest::newRow("ordinary Monday") << EncodeDate(2004, 1, 5) << "lundi 5 janv." << Black;
+    QTest::newRow("ordinary Saturday") << EncodeDate(2004, 1, 10) << "samedi 10 janv." << Black;
+}
+
+void TestDayColumn::colour()
+{
+    QFETCH(TDateTime, day);
+    QFETCH(QString, header);
+    QFETCH(QColor, colour);
+
+    open(4961, 7016, 20);
+    m_form->DateTimePicker1->SetDate(day);
+    draw(125, 200);
+
+    const QList<Call> t = texts();
+    QCOMPARE(t.first().text, header);
+    // Every text of the column, labels included, in its colour; lines and bands stay as they are.
+    for (const Call &c : t)
+        QCOMPARE(c.font.Color, colour);
+    for (const Call &c : lines())
+        QCOMPARE(c.pen.Color, Black);
+    for (const Call &c : bands())
+        QCOMPARE(c.brush.Color, Silver);
+}
+
+void TestDayColumn::sundayRedUnderOtherDayNames()
+{
+    ScopedFormatSettings german(SettingsFor(QStringLiteral("de_DE")));
+    open(4961, 7016, 20);
+    m_form->DateTimePicker1->SetDate(EncodeDate(2004, 1, 11));
+    draw(125, 200);
+
+    const Call header = texts().first();
+    QVERIFY(header.text.startsWith(QStringLiteral("Sonntag 11 ")));
+    QCOMPARE(header.font.Color, Red);
+}
+
+void TestDayColumn::firstHourNearIntegerLimit()
+{
+    // The spin edit's text is free until it loses the focus; counting its twelve hours must not
+    // overflow.
+    open(4961, 7016, 61);
+    m_form->SpinEdit1->SetText(QStringLiteral("2147483647"));
+    QCOMPARE(draw(125, 200), 500 + 12 * 500);
+    const QList<Call> t = texts();
+    QCOMPARE(t.size(), 13);
+    QCOMPARE(t[1].text, QStringLiteral("2147483647"));
+    QCOMPARE(t[12].text, QStringLiteral("2147483658"));
+}
+
+QTEST_MAIN(TestDayColumn)
+#include "tst_daycolumn.moc"
