@@ -10,11 +10,10 @@ TDateTime TForm1::EasterSunday(Word year)
     const int golden = y % 19;
     const int century = y / 100;
     const int yearOfCentury = y % 100;
-    const int epact = (19 * golden + century - century / 4 - (century - (century + 8) / 25 + 1) / 3
-                       + 15)
-            % 30;
+    const int epact
+        = (19 * golden + century - century / 4 - (century - (century + 8) / 25 + 1) / 3 + 15) % 30;
     const int weekdayShift
-            = (32 + 2 * (century % 4) + 2 * (yearOfCentury / 4) - epact - yearOfCentury % 4) % 7;
+        = (32 + 2 * (century % 4) + 2 * (yearOfCentury / 4) - epact - yearOfCentury % 4) % 7;
     const int lateFullMoon = (golden + 11 * epact + 22 * weekdayShift) / 451;
     const int daysAfter = epact + weekdayShift - 7 * lateFullMoon + 114;
     const int month = daysAfter / 31;

@@ -22,17 +22,17 @@ constexpr Holiday kFromEaster(int offset)
 
 // Easter and Whit Sunday are left out: the sheet reddens every Sunday on its own.
 constexpr Holiday kHolidays[] = {
-    kFixed(1, 1),    // jour de l'an
-    kFromEaster(1),  // lundi de Pâques
-    kFixed(1, 5),    // fête du Travail
-    kFixed(8, 5),    // fête de la Victoire
+    kFixed(1, 1), // jour de l'an
+    kFromEaster(1), // lundi de Pâques
+    kFixed(1, 5), // fête du Travail
+    kFixed(8, 5), // fête de la Victoire
     kFromEaster(39), // Ascension
     kFromEaster(50), // lundi de Pentecôte
-    kFixed(14, 7),   // fête nationale
-    kFixed(15, 8),   // Assomption
-    kFixed(1, 11),   // Toussaint
-    kFixed(11, 11),  // Armistice
-    kFixed(25, 12),  // Noël
+    kFixed(14, 7), // fête nationale
+    kFixed(15, 8), // Assomption
+    kFixed(1, 11), // Toussaint
+    kFixed(11, 11), // Armistice
+    kFixed(25, 12), // Noël
 };
 
 } // namespace
@@ -48,7 +48,7 @@ bool TForm1::IsHoliday(TDateTime date)
     const TDateTime target = DateOf(date);
     for (const Holiday &h : kHolidays) {
         const TDateTime holiday
-                = h.fromEaster ? easter + h.easterOffset : EncodeDate(year, h.month, h.day);
+            = h.fromEaster ? easter + h.easterOffset : EncodeDate(year, h.month, h.day);
         if (target == holiday)
             return true;
     }

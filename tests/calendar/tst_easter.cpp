@@ -82,9 +82,25 @@ void TestEaster::keepsFullMoonCycleWhereItHolds()
         int day;
     };
     static constexpr FullMoon cycle[19] = {
-        { 4, 14 }, { 4, 3 }, { 3, 23 }, { 4, 11 }, { 3, 31 }, { 4, 18 }, { 4, 8 },
-        { 3, 28 }, { 4, 16 }, { 4, 5 },  { 3, 25 }, { 4, 13 }, { 4, 2 }, { 3, 22 },
-        { 4, 10 }, { 3, 30 }, { 4, 17 }, { 4, 7 }, { 3, 27 },
+        { 4, 14 },
+        { 4, 3 },
+        { 3, 23 },
+        { 4, 11 },
+        { 3, 31 },
+        { 4, 18 },
+        { 4, 8 },
+        { 3, 28 },
+        { 4, 16 },
+        { 4, 5 },
+        { 3, 25 },
+        { 4, 13 },
+        { 4, 2 },
+        { 3, 22 },
+        { 4, 10 },
+        { 3, 30 },
+        { 4, 17 },
+        { 4, 7 },
+        { 3, 27 },
     };
     for (int year = 1894; year <= 2203; ++year) {
         const FullMoon moon = cycle[year % 19];
@@ -92,7 +108,7 @@ void TestEaster::keepsFullMoonCycleWhereItHolds()
         const QDate sunday = fullMoon.addDays(7 - fullMoon.dayOfWeek() % 7);
         const TDateTime expected = EncodeDate(year, sunday.month(), sunday.day());
         QVERIFY2(TForm1Access::EasterSunday(form, static_cast<Word>(year)) == expected,
-                 qPrintable(QString::number(year)));
+            qPrintable(QString::number(year)));
     }
 }
 

@@ -81,12 +81,11 @@ void TestHolidays::isHoliday_data()
     };
     for (const Settings &s : kSettings) {
         const QString settingsName = s.separator.isNull()
-                ? QString::fromLatin1(s.name)
-                : QStringLiteral("%1 '%2'").arg(QLatin1String(s.name), s.separator);
+            ? QString::fromLatin1(s.name)
+            : QStringLiteral("%1 '%2'").arg(QLatin1String(s.name), s.separator);
         for (const Case &c : cases)
             QTest::addRow("%s, %s", qPrintable(settingsName), c.name)
-                    << QString::fromLatin1(s.name) << s.separator << c.picker << c.day
-                    << c.holiday;
+                << QString::fromLatin1(s.name) << s.separator << c.picker << c.day << c.holiday;
     }
 }
 

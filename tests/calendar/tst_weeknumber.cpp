@@ -20,8 +20,8 @@ constexpr Settings kSettings[] = {
     { "sv_SE year first", "sv_SE", QChar() },
 };
 
-const char *const kWeekdays[] = { "", "Monday", "Tuesday", "Wednesday", "Thursday",
-                                  "Friday", "Saturday", "Sunday" };
+const char *const kWeekdays[]
+    = { "", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday" };
 
 TDateTime toDateTime(QDate d)
 {
@@ -61,28 +61,45 @@ void TestWeekNumber::examples_data()
     };
     const Case cases[] = {
         // 2024 begins on a Monday and is a leap year.
-        { 2024, 1, 1, 1 }, { 2024, 1, 7, 1 }, { 2024, 1, 8, 2 }, { 2024, 2, 29, 9 },
-        { 2024, 12, 29, 52 }, { 2024, 12, 30, 53 }, { 2024, 12, 31, 53 },
+        { 2024, 1, 1, 1 },
+        { 2024, 1, 7, 1 },
+        { 2024, 1, 8, 2 },
+        { 2024, 2, 29, 9 },
+        { 2024, 12, 29, 52 },
+        { 2024, 12, 30, 53 },
+        { 2024, 12, 31, 53 },
         // 2010 begins on a Friday.
-        { 2010, 1, 1, 1 }, { 2010, 1, 3, 1 }, { 2010, 1, 4, 2 }, { 2010, 12, 31, 53 },
+        { 2010, 1, 1, 1 },
+        { 2010, 1, 3, 1 },
+        { 2010, 1, 4, 2 },
+        { 2010, 12, 31, 53 },
         // 2005 begins on a Saturday.
-        { 2005, 1, 1, 1 }, { 2005, 1, 2, 1 }, { 2005, 1, 3, 2 }, { 2005, 12, 31, 53 },
+        { 2005, 1, 1, 1 },
+        { 2005, 1, 2, 1 },
+        { 2005, 1, 3, 2 },
+        { 2005, 12, 31, 53 },
         // 2023 begins on a Sunday.
-        { 2023, 1, 1, 1 }, { 2023, 1, 2, 1 }, { 2023, 1, 8, 1 }, { 2023, 1, 9, 2 },
-        { 2023, 2, 1, 5 }, { 2023, 3, 1, 9 }, { 2023, 12, 31, 52 },
+        { 2023, 1, 1, 1 },
+        { 2023, 1, 2, 1 },
+        { 2023, 1, 8, 1 },
+        { 2023, 1, 9, 2 },
+        { 2023, 2, 1, 5 },
+        { 2023, 3, 1, 9 },
+        { 2023, 12, 31, 52 },
         // 2012 begins on a Sunday and is a leap year.
         { 2012, 12, 31, 53 },
         // 2026 begins on a Thursday.
-        { 2026, 1, 1, 1 }, { 2026, 12, 31, 53 },
+        { 2026, 1, 1, 1 },
+        { 2026, 12, 31, 53 },
     };
     for (const Settings &s : kSettings) {
         for (const Case &c : cases)
             QTest::addRow("%s, %04d-%02d-%02d", s.label, c.year, c.month, c.day)
-                    << QString::fromLatin1(s.locale) << s.separator
-                    << EncodeDate(c.year, c.month, c.day) << c.week;
-        QTest::addRow("%s, time of day on 2023-12-31", s.label)
                 << QString::fromLatin1(s.locale) << s.separator
-                << EncodeDate(2023, 12, 31) + 0.99 << 52;
+                << EncodeDate(c.year, c.month, c.day) << c.week;
+        QTest::addRow("%s, time of day on 2023-12-31", s.label)
+            << QString::fromLatin1(s.locale) << s.separator << EncodeDate(2023, 12, 31) + 0.99
+            << 52;
     }
 }
 
@@ -110,9 +127,9 @@ void TestWeekNumber::wholeYear_data()
                 int year = 2001;
                 while (QDate(year, 1, 1).dayOfWeek() != weekday || QDate::isLeapYear(year) != leap)
                     ++year;
-                QTest::addRow("%s, %s, %s %d", s.label, kWeekdays[weekday],
-                              leap ? "leap" : "common", year)
-                        << QString::fromLatin1(s.locale) << s.separator << year;
+                QTest::addRow(
+                    "%s, %s, %s %d", s.label, kWeekdays[weekday], leap ? "leap" : "common", year)
+                    << QString::fromLatin1(s.locale) << s.separator << year;
             }
         }
     }
@@ -129,9 +146,7 @@ void TestWeekNumber::wholeYear()
         if (d.dayOfWeek() == Qt::Monday && d > QDate(year, 1, 2))
             ++week;
         QVERIFY2(TForm1Access::WeekNumber(form, toDateTime(d)) == week,
-                 qPrintable(QStringLiteral("%1: %2 expected")
-                                    .arg(d.toString(Qt::ISODate))
-                                    .arg(week)));
+            qPrintable(QStringLiteral("%1: %2 expected").arg(d.toString(Qt::ISODate)).arg(week)));
     }
 }
 
