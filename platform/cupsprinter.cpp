@@ -69,6 +69,19 @@ ipp_status_t lastFailure()
     const ipp_status_t status = cupsLastError();
     return succeeded(status) ? IPP_STATUS_ERROR_SERVICE_UNAVAILABLE : status;
 }
+// A connection to the scheduler in force (CUPS_SERVER, client.conf), closed on destruction.
+struct Connection {
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                1, 30000, nullptr);
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection()
+    {
+        if (http)
+            httpClose(http);
+    }
+};
 } // namespace
 
 struct TCupsPrinter::Destination {
@@ -285,10 +298,16 @@ void TCupsPrinter::submit(const QByteArray &pdf)
                                 .arg(printer, reason(status)));
     };
 
+    // A connection of the job's own: one left broken by an earlier failure is never reused.
+    Connection connection;
+    http_t *http = connection.http;
+    if (!http)
+        throw failure(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+
     int numOptions = 0;
     cups_option_t *options = nullptr;
     auto request = [&](const char *name, const char *value) {
-        if (cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, name, value))
+        if (cupsCheckDestSupported(http, dest, info, name, value))
             numOptions = cupsAddOption(name, value, numOptions, &options);
     };
     request(CUPS_MEDIA, A4Media);
@@ -300,32 +319,33 @@ void TCupsPrinter::submit(const QByteArray &pdf)
 
     int jobId = 0;
     const ipp_status_t created =
-            cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info, &jobId, "", numOptions, options);
+            cupsCreateDestJob(http, dest, info, &jobId, "", numOptions, options);
     cupsFreeOptions(numOptions, options);
     if (!succeeded(created) || jobId <= 0)
         throw failure(succeeded(created) ? lastFailure() : created);
 
-    // From here on a job exists at the spooler: one that cannot be completed is cancelled
-    // rather than left waiting for its document.
+    // From here on a job exists at the spooler: one that cannot be completed is cancelled,
+    // on a fresh connection, rather than left waiting for its document.
     auto abandon = [&](ipp_status_t status) {
         const EPrinter error = failure(status);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, jobId);
+        Connection again;
+        if (again.http)
+            cupsCancelDestJob(again.http, dest, jobId);
         return error;
     };
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, jobId, nullptr, CUPS_FORMAT_PDF, 0,
-                              nullptr, 1)
+    if (cupsStartDestDocument(http, dest, info, jobId, nullptr, CUPS_FORMAT_PDF, 0, nullptr, 1)
         != HTTP_STATUS_CONTINUE)
         throw abandon(lastFailure());
     for (qsizetype offset = 0; offset < pdf.size(); offset += ChunkSize) {
         QCoreApplication::processEvents();
         const size_t length = size_t(qMin(ChunkSize, pdf.size() - offset));
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData() + offset, length)
+        if (cupsWriteRequestData(http, pdf.constData() + offset, length)
             != HTTP_STATUS_CONTINUE) {
-            cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info);
+            cupsFinishDestDocument(http, dest, info);
             throw abandon(lastFailure());
         }
     }
-    const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info);
+    const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
     if (!succeeded(finished))
         throw abandon(finished);
 }
