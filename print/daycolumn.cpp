@@ -20,8 +20,8 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     canvas.Font.Color = red ? Red : QColor(Qt::black);
     canvas.Font.Bold = true;
     canvas.Font.Size = 14;
-    canvas.TextOut(left + Sheet.ByWidth(100), headerTop,
-                   FormatDateTime(QStringLiteral("dddd d mmm"), day));
+    canvas.TextOut(
+        left + Sheet.ByWidth(100), headerTop, FormatDateTime(QStringLiteral("dddd d mmm"), day));
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);

@@ -30,7 +30,7 @@ int slotLength(const QString &text)
     // A negative length would draw every hour above the previous one.
     if (minutes < 0)
         throw EConvertError(
-                QStringLiteral("'%1' n'est pas une durée de rendez-vous correcte").arg(text));
+            QStringLiteral("'%1' n'est pas une durée de rendez-vous correcte").arg(text));
     return minutes;
 }
 
@@ -59,8 +59,8 @@ void TForm1::Button1Click()
 
             Sheet.SetSlotLength(slotLength(ComboBox1->Text()));
 
-            TSpinEdit *const firstHours[7] = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4,
-                                               SpinEdit5, SpinEdit6, SpinEdit7 };
+            TSpinEdit *const firstHours[7]
+                = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
             int left = Sheet.ByWidth(125);
             for (int column = 0; column < 4; ++column) {
                 DrawDayColumn(left, Sheet.ByHeight(200), firstHours[column]);
@@ -84,7 +84,7 @@ void TForm1::Button1Click()
             canvas.Rectangle(Sheet.ByWidth(3600), Sheet.ByHeight(540), Sheet.ByWidth(4600), bottom);
             canvas.TextOut(Sheet.ByWidth(4000), Sheet.ByHeight(700), QStringLiteral("NOTES"));
             canvas.TextOut(Sheet.ByWidth(3920), Sheet.ByHeight(830),
-                           QStringLiteral("Semaine n° ") + IntToStr(WeekNumber(DateOf(firstDay))));
+                QStringLiteral("Semaine n° ") + IntToStr(WeekNumber(DateOf(firstDay))));
 
             printer.EndDoc();
         } catch (...) {

@@ -117,7 +117,7 @@ void TestDayColumn::firstExampleToThePixel()
     const int lineWidths[] = { 5, 1, 1 };
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(QRect(QPoint(l[i].x1, l[i].y1), QPoint(l[i].x2, l[i].y2)),
-                 QRect(QPoint(225, lineYs[i]), QPoint(1225, lineYs[i])));
+            QRect(QPoint(225, lineYs[i]), QPoint(1225, lineYs[i])));
         QCOMPARE(l[i].pen.Width, lineWidths[i]);
         QCOMPARE(l[i].pen.Color, Black);
     }
@@ -130,9 +130,8 @@ void TestDayColumn::firstExampleToThePixel()
     QCOMPARE(t[1 + 3 * 5].y1, 3005);
     const QList<Call> b = bands();
     const QList<QRect> expected = { QRect(QPoint(225, 2634), QPoint(1225, 2801)),
-                                    QRect(QPoint(225, 2801), QPoint(1225, 2968)),
-                                    QRect(QPoint(225, 3135), QPoint(1225, 3302)),
-                                    QRect(QPoint(225, 3302), QPoint(1225, 3469)) };
+        QRect(QPoint(225, 2801), QPoint(1225, 2968)), QRect(QPoint(225, 3135), QPoint(1225, 3302)),
+        QRect(QPoint(225, 3302), QPoint(1225, 3469)) };
     QCOMPARE(b.size(), expected.size());
     for (int i = 0; i < b.size(); ++i) {
         QCOMPARE(QRect(QPoint(b[i].x1, b[i].y1), QPoint(b[i].x2, b[i].y2)), expected[i]);
@@ -168,7 +167,7 @@ void TestDayColumn::roundedExampleToThePixel()
     QCOMPARE(t[2].y1, firstRow + 160);
     const QList<Call> l = lines();
     QCOMPARE(QRect(QPoint(l[0].x1, l[0].y1), QPoint(l[0].x2, l[0].y2)),
-             QRect(QPoint(216, firstRow + 39), QPoint(1175, firstRow + 39)));
+        QRect(QPoint(216, firstRow + 39), QPoint(1175, firstRow + 39)));
     QCOMPARE(l[0].pen.Width, 5);
     QCOMPARE(l[1].pen.Width, 1);
     // The first band of hour 12 (fifth row) starts 126 below the row's top.
@@ -177,7 +176,7 @@ void TestDayColumn::roundedExampleToThePixel()
     QCOMPARE(t[1 + 3 * 4].y1, noon);
     const Call band = bands().first();
     QCOMPARE(QRect(QPoint(band.x1, band.y1), QPoint(band.x2, band.y2)),
-             QRect(QPoint(216, noon + 126), QPoint(1175, noon + 160 + 126)));
+        QRect(QPoint(216, noon + 126), QPoint(1175, noon + 160 + 126)));
 }
 
 void TestDayColumn::rowsAndLabels_data()
@@ -187,15 +186,15 @@ void TestDayColumn::rowsAndLabels_data()
     QTest::addColumn<QStringList>("slotLabels"); // the labels after each hour's own
     QTest::addColumn<int>("sizeLeft");
 
-    QTest::newRow("15") << 15 << 125 << QStringList{ "15", "30", "45" } << 6;
-    QTest::newRow("20") << 20 << 167 << QStringList{ "20", "40" } << 6;
-    QTest::newRow("30") << 30 << 250 << QStringList{ "30" } << 6;
-    QTest::newRow("40 (1.5 rows)") << 40 << 250 << QStringList{ "40" } << 6;
-    QTest::newRow("24 (2.5 rows)") << 24 << 250 << QStringList{ "24" } << 6;
-    QTest::newRow("7") << 7 << 56
-                       << QStringList{ "7", "14", "21", "28", "35", "42", "49", "56" } << 6;
-    QTest::newRow("61") << 61 << 500 << QStringList{} << 10;
-    QTest::newRow("119") << 119 << 500 << QStringList{} << 10;
+    QTest::newRow("15") << 15 << 125 << QStringList { "15", "30", "45" } << 6;
+    QTest::newRow("20") << 20 << 167 << QStringList { "20", "40" } << 6;
+    QTest::newRow("30") << 30 << 250 << QStringList { "30" } << 6;
+    QTest::newRow("40 (1.5 rows)") << 40 << 250 << QStringList { "40" } << 6;
+    QTest::newRow("24 (2.5 rows)") << 24 << 250 << QStringList { "24" } << 6;
+    QTest::newRow("7") << 7 << 56 << QStringList { "7", "14", "21", "28", "35", "42", "49", "56" }
+                       << 6;
+    QTest::newRow("61") << 61 << 500 << QStringList {} << 10;
+    QTest::newRow("119") << 119 << 500 << QStringList {} << 10;
 }
 
 void TestDayColumn::rowsAndLabels()
@@ -243,11 +242,11 @@ void TestDayColumn::shadedHours_data()
     QTest::addColumn<int>("firstHour");
     QTest::addColumn<QList<int>>("bandTops"); // slot length 20, factor 1, header at 200
 
-    QTest::newRow("0: none") << 0 << QList<int>{};
-    QTest::newRow("1: only 12, the last row") << 1 << QList<int>{ 6141, 6308 };
-    QTest::newRow("2: 12 and 13, the last rows") << 2 << QList<int>{ 5640, 5807, 6141, 6308 };
-    QTest::newRow("8: 12 and 13") << 8 << QList<int>{ 2634, 2801, 3135, 3302 };
-    QTest::newRow("12: the first two rows") << 12 << QList<int>{ 630, 797, 1131, 1298 };
+    QTest::newRow("0: none") << 0 << QList<int> {};
+    QTest::newRow("1: only 12, the last row") << 1 << QList<int> { 6141, 6308 };
+    QTest::newRow("2: 12 and 13, the last rows") << 2 << QList<int> { 5640, 5807, 6141, 6308 };
+    QTest::newRow("8: 12 and 13") << 8 << QList<int> { 2634, 2801, 3135, 3302 };
+    QTest::newRow("12: the first two rows") << 12 << QList<int> { 630, 797, 1131, 1298 };
 }
 
 void TestDayColumn::shadedHours()
@@ -282,10 +281,10 @@ void TestDayColumn::colour_data()
     QTest::addColumn<QColor>("colour");
 
     QTest::newRow("public holiday on a weekday")
-            << EncodeDate(2004, 7, 14) << "mercredi 14 juil." << Red;
+        << EncodeDate(2004, 7, 14) << "mercredi 14 juil." << Red;
     QTest::newRow("Easter Monday") << EncodeDate(2004, 4, 12) << "lundi 12 avr." << Red;
     QTest::newRow("public holiday on a Sunday")
-            << EncodeDate(2009, 11, 1) << "dimanche 1 nov." << Red;
+        << EncodeDate(2009, 11, 1) << "dimanche 1 nov." << Red;
     QTest::newRow("ordinary Sunday") << EncodeDate(2004, 1, 11) << "dimanche 11 janv." << Red;
     QTest::newRow("ordinary Monday") << EncodeDate(2004, 1, 5) << "lundi 5 janv." << Black;
     QTest::newRow("ordinary Saturday") << EncodeDate(2004, 1, 10) << "samedi 10 janv." << Black;

@@ -41,8 +41,8 @@ private slots:
     void slotTextChangedAtPageBreak();
 
 private:
-    RecordingPrinter &install(int width, int height,
-                              TPrinterOrientation orientation = TPrinterOrientation::Portrait);
+    RecordingPrinter &install(
+        int width, int height, TPrinterOrientation orientation = TPrinterOrientation::Portrait);
     void start(int year, int month, int day);
     TDateTime picker() const { return DateOf(m_form->DateTimePicker1->DateTime()); }
     void press() { QTest::mouseClick(m_form->Button1, Qt::LeftButton); }
@@ -106,11 +106,10 @@ void TestPrintJob::pageLayout_data()
     QTest::addColumn<QPoint>("notes");
     QTest::addColumn<QPoint>("weekLabel");
 
-    QTest::newRow("factors 1") << QSize(4961, 7016) << QList<int>{ 125, 1275, 2425, 3575 } << 100
-                               << 300 << 200 << 200
-                               << QRect(QPoint(3600, 540), QPoint(4600, 6512)) << QPoint(4000, 700)
-                               << QPoint(3920, 830);
-    QTest::newRow("4760 x 6814") << QSize(4760, 6814) << QList<int>{ 120, 1223, 2326, 3429 } << 96
+    QTest::newRow("factors 1") << QSize(4961, 7016) << QList<int> { 125, 1275, 2425, 3575 } << 100
+                               << 300 << 200 << 200 << QRect(QPoint(3600, 540), QPoint(4600, 6512))
+                               << QPoint(4000, 700) << QPoint(3920, 830);
+    QTest::newRow("4760 x 6814") << QSize(4760, 6814) << QList<int> { 120, 1223, 2326, 3429 } << 96
                                  << 291 << 194 << 192
                                  << QRect(QPoint(3454, 524), QPoint(4414, 6243))
                                  << QPoint(3838, 680) << QPoint(3761, 806);
@@ -173,29 +172,25 @@ void TestPrintJob::week_data()
     QTest::addColumn<TDateTime>("nextFirstDay");
 
     QTest::newRow("Monday 5 January 2004")
-            << EncodeDate(2004, 1, 5)
-            << QStringList{ "lundi 5 janv.",    "mardi 6 janv.",    "mercredi 7 janv.",
-                            "jeudi 8 janv.",    "vendredi 9 janv.", "samedi 10 janv.",
-                            "dimanche 11 janv." }
-            << QList<int>{ 7 } << "Semaine n° 2" << EncodeDate(2004, 1, 12);
+        << EncodeDate(2004, 1, 5)
+        << QStringList { "lundi 5 janv.", "mardi 6 janv.", "mercredi 7 janv.", "jeudi 8 janv.",
+               "vendredi 9 janv.", "samedi 10 janv.", "dimanche 11 janv." }
+        << QList<int> { 7 } << "Semaine n° 2" << EncodeDate(2004, 1, 12);
     QTest::newRow("Saturday 10 January 2004")
-            << EncodeDate(2004, 1, 10)
-            << QStringList{ "samedi 10 janv.", "dimanche 11 janv.", "lundi 12 janv.",
-                            "mardi 13 janv.",  "mercredi 14 janv.", "jeudi 15 janv.",
-                            "vendredi 16 janv." }
-            << QList<int>{ 2 } << "Semaine n° 2" << EncodeDate(2004, 1, 17);
+        << EncodeDate(2004, 1, 10)
+        << QStringList { "samedi 10 janv.", "dimanche 11 janv.", "lundi 12 janv.", "mardi 13 janv.",
+               "mercredi 14 janv.", "jeudi 15 janv.", "vendredi 16 janv." }
+        << QList<int> { 2 } << "Semaine n° 2" << EncodeDate(2004, 1, 17);
     QTest::newRow("ending on Friday 14 July 2006")
-            << EncodeDate(2006, 7, 8)
-            << QStringList{ "samedi 8 juil.",   "dimanche 9 juil.", "lundi 10 juil.",
-                            "mardi 11 juil.",   "mercredi 12 juil.", "jeudi 13 juil.",
-                            "vendredi 14 juil." }
-            << QList<int>{ 2, 7 } << "Semaine n° 27" << EncodeDate(2006, 7, 15);
+        << EncodeDate(2006, 7, 8)
+        << QStringList { "samedi 8 juil.", "dimanche 9 juil.", "lundi 10 juil.", "mardi 11 juil.",
+               "mercredi 12 juil.", "jeudi 13 juil.", "vendredi 14 juil." }
+        << QList<int> { 2, 7 } << "Semaine n° 27" << EncodeDate(2006, 7, 15);
     QTest::newRow("across the new year")
-            << EncodeDate(2003, 12, 29)
-            << QStringList{ "lundi 29 déc.",    "mardi 30 déc.",  "mercredi 31 déc.",
-                            "jeudi 1 janv.",    "vendredi 2 janv.", "samedi 3 janv.",
-                            "dimanche 4 janv." }
-            << QList<int>{ 4, 7 } << "Semaine n° 53" << EncodeDate(2004, 1, 5);
+        << EncodeDate(2003, 12, 29)
+        << QStringList { "lundi 29 déc.", "mardi 30 déc.", "mercredi 31 déc.", "jeudi 1 janv.",
+               "vendredi 2 janv.", "samedi 3 janv.", "dimanche 4 janv." }
+        << QList<int> { 4, 7 } << "Semaine n° 53" << EncodeDate(2004, 1, 5);
 }
 
 void TestPrintJob::week()
@@ -210,9 +205,9 @@ void TestPrintJob::week()
     press();
 
     QCOMPARE(m_printer->DocumentOps(),
-             (QList<Op>{ RecordingPrinter::SetOrientationOp, RecordingPrinter::BeginDocOp,
-                         RecordingPrinter::NewPageOp, RecordingPrinter::EndDocOp,
-                         RecordingPrinter::SetOrientationOp }));
+        (QList<Op> { RecordingPrinter::SetOrientationOp, RecordingPrinter::BeginDocOp,
+            RecordingPrinter::NewPageOp, RecordingPrinter::EndDocOp,
+            RecordingPrinter::SetOrientationOp }));
     QCOMPARE(m_printer->Submitted(), 1);
 
     const QList<Call> all = headers(1) + headers(2);
@@ -280,18 +275,18 @@ void TestPrintJob::failedJobLeavesNothingBehind_data()
     QTest::newRow("negative") << "-20" << -1 << 0
                               << "'-20' n'est pas une durée de rendez-vous correcte.";
     QTest::newRow("negative beyond an hour")
-            << "-120" << -1 << 0 << "'-120' n'est pas une durée de rendez-vous correcte.";
+        << "-120" << -1 << 0 << "'-120' n'est pas une durée de rendez-vous correcte.";
     QTest::newRow("no default printer") << "20" << int(RecordingPrinter::OrientationOp) << 1
                                         << "Aucune imprimante par défaut sélectionnée.";
-    QTest::newRow("printer cannot be opened") << "20" << int(RecordingPrinter::BeginDocOp) << 1
-                                              << "Imprimante sélectionnée incorrecte.";
-    QTest::newRow("page break refused") << "20" << int(RecordingPrinter::NewPageOp) << 1
-                                        << "Impression interrompue.";
+    QTest::newRow("printer cannot be opened")
+        << "20" << int(RecordingPrinter::BeginDocOp) << 1 << "Imprimante sélectionnée incorrecte.";
+    QTest::newRow("page break refused")
+        << "20" << int(RecordingPrinter::NewPageOp) << 1 << "Impression interrompue.";
     // Page 1 shades hours 12 and 13 of four columns: the 17th band is on page 2.
-    QTest::newRow("drawing fails on page 2") << "20" << int(RecordingPrinter::FillRectOp) << 17
-                                             << "Impression interrompue.";
-    QTest::newRow("spooler refuses the document") << "20" << int(RecordingPrinter::EndDocOp) << 1
-                                                  << "Le document n'a pas été accepté.";
+    QTest::newRow("drawing fails on page 2")
+        << "20" << int(RecordingPrinter::FillRectOp) << 17 << "Impression interrompue.";
+    QTest::newRow("spooler refuses the document")
+        << "20" << int(RecordingPrinter::EndDocOp) << 1 << "Le document n'a pas été accepté.";
 }
 
 void TestPrintJob::failedJobLeavesNothingBehind()
@@ -311,7 +306,7 @@ void TestPrintJob::failedJobLeavesNothingBehind()
     start(2004, 1, 14);
     press();
 
-    QCOMPARE(env.TakeErrors(), QStringList{ shown });
+    QCOMPARE(env.TakeErrors(), QStringList { shown });
     QCOMPARE(printer.Submitted(), 0);
     QVERIFY(printer.CallsOf(RecordingPrinter::EndDocOp).isEmpty());
     QVERIFY(!printer.Printing());
@@ -375,7 +370,7 @@ void TestPrintJob::secondPressWhileHandingOver()
     press();
 
     QCOMPARE(presses, 1);
-    QCOMPARE(env.TakeErrors(), QStringList{ QStringLiteral("Impression en cours.") });
+    QCOMPARE(env.TakeErrors(), QStringList { QStringLiteral("Impression en cours.") });
     QCOMPARE(m_printer->CallsOf(RecordingPrinter::BeginDocOp).size(), 1);
     QCOMPARE(m_printer->Submitted(), 1);
     QCOMPARE(headers(2).size(), 3);
@@ -398,8 +393,8 @@ void TestPrintJob::slotTextChangedAtPageBreak()
         if (c.font.Size == 6 && c.y1 < 1500)
             labels[c.page].append(c.text);
     }
-    QCOMPARE(labels[1].mid(0, 2), (QStringList{ "20", "40" }));
-    QCOMPARE(labels[2].mid(0, 2), (QStringList{ "30", "60" }));
+    QCOMPARE(labels[1].mid(0, 2), (QStringList { "20", "40" }));
+    QCOMPARE(labels[2].mid(0, 2), (QStringList { "30", "60" }));
 }
 
 QTEST_MAIN(TestPrintJob)

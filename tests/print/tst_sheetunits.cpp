@@ -75,15 +75,13 @@ void TestSheetUnits::distancesRoundedOneByOne_data()
     QTest::addColumn<int>("units");
     QTest::addColumn<int>("pixels");
 
-    const QList<QPair<int, int>> widths = { { 125, 120 },   { 1150, 1103 }, { 100, 96 },
-                                            { 1100, 1055 }, { 200, 192 },   { 5, 5 },
-                                            { 1, 1 },       { 3600, 3454 }, { 4600, 4414 },
-                                            { 4000, 3838 }, { 3920, 3761 } };
+    const QList<QPair<int, int>> widths
+        = { { 125, 120 }, { 1150, 1103 }, { 100, 96 }, { 1100, 1055 }, { 200, 192 }, { 5, 5 },
+              { 1, 1 }, { 3600, 3454 }, { 4600, 4414 }, { 4000, 3838 }, { 3920, 3761 } };
     for (const auto &[units, pixels] : widths)
         QTest::addRow("ByWidth(%d)", units) << true << units << pixels;
-    const QList<QPair<int, int>> heights = { { 200, 194 }, { 300, 291 }, { 40, 39 },
-                                             { 130, 126 }, { 540, 524 }, { 700, 680 },
-                                             { 830, 806 } };
+    const QList<QPair<int, int>> heights = { { 200, 194 }, { 300, 291 }, { 40, 39 }, { 130, 126 },
+        { 540, 524 }, { 700, 680 }, { 830, 806 } };
     for (const auto &[units, pixels] : heights)
         QTest::addRow("ByHeight(%d)", units) << false << units << pixels;
 }

@@ -46,11 +46,9 @@ private:
     RecordingPrinter &m_printer;
 };
 
-RecordingPrinter::RecordingPrinter(int portraitWidth, int portraitHeight,
-                                   TPrinterOrientation orientation)
-    : m_width(portraitWidth),
-      m_height(portraitHeight),
-      m_orientation(orientation),
+RecordingPrinter::RecordingPrinter(
+    int portraitWidth, int portraitHeight, TPrinterOrientation orientation)
+    : m_width(portraitWidth), m_height(portraitHeight), m_orientation(orientation),
       m_canvas(std::make_unique<RecordingCanvas>(*this))
 {
 }

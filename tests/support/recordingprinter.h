@@ -36,8 +36,8 @@ public:
         // The orientation in force; for SetOrientationOp, the one being set.
         TPrinterOrientation orientation = TPrinterOrientation::Portrait;
         QString text; // TextOutOp
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0; // the point of a text, the ends of a line, the
-                                            // left, top, right and bottom of a rectangle
+        // The point of a text, the ends of a line, or left, top, right and bottom of a rectangle.
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         TFont font;
         TPen pen;
         TBrush brush;
@@ -45,7 +45,7 @@ public:
 
     // The printable area in pixels in portrait; landscape swaps the two.
     explicit RecordingPrinter(int portraitWidth = 4961, int portraitHeight = 7016,
-                              TPrinterOrientation orientation = TPrinterOrientation::Portrait);
+        TPrinterOrientation orientation = TPrinterOrientation::Portrait);
     ~RecordingPrinter() override;
 
     // The nth call of op (counting from 1, failed calls included) throws error and has no
