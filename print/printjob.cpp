@@ -34,6 +34,20 @@ int slotLength(const QString &text)
     return minutes;
 }
 
+// Moves the picker on by one day. It can go no further than its last day: a column still to
+// come would print that day again, so it is an error; after the last column it just stays.
+void nextDay(TDateTimePicker *picker, bool columnFollows)
+{
+    const QDate last = picker->maximumDate();
+    const TDateTime next = picker->DateTime() + 1;
+    if (DateOf(next) > EncodeDate(last.year(), last.month(), last.day())) {
+        if (columnFollows)
+            throw EConvertError(QStringLiteral("Argument incorrect pour date encode"));
+        return;
+    }
+    picker->SetDate(next);
+}
+
 } // namespace
 
 void TForm1::Button1Click()
@@ -45,7 +59,6 @@ void TForm1::Button1Click()
 
     // The picker moves one day per column; a failed job puts it back on the first day.
     const TDateTime firstDay = DateTimePicker1->DateTime();
-    auto nextDay = [this] { DateTimePicker1->SetDate(DateTimePicker1->DateTime() + 1); };
 
     try {
         printer.BeginDoc();
@@ -65,7 +78,7 @@ void TForm1::Button1Click()
             for (int column = 0; column < 4; ++column) {
                 DrawDayColumn(left, Sheet.ByHeight(200), firstHours[column]);
                 left += Sheet.ByWidth(1150);
-                nextDay();
+                nextDay(DateTimePicker1, true);
             }
 
             printer.NewPage();
@@ -77,7 +90,7 @@ void TForm1::Button1Click()
             for (int column = 4; column < 7; ++column) {
                 bottom = DrawDayColumn(left, Sheet.ByWidth(200), firstHours[column]);
                 left += Sheet.ByWidth(1150);
-                nextDay();
+                nextDay(DateTimePicker1, column < 6);
             }
 
             // Drawn with the text settings the last column leaves.

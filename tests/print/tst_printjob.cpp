@@ -35,6 +35,8 @@ private slots:
     void lastTextsTakeTheLastColumnsSettings();
     void failedJobLeavesNothingBehind_data();
     void failedJobLeavesNothingBehind();
+    void lastDaysOfTheCalendar_data();
+    void lastDaysOfTheCalendar();
     void landscapePrinterPrintsPortrait();
     void secondPressWhileHandingOver_data();
     void secondPressWhileHandingOver();
@@ -328,6 +330,36 @@ void TestPrintJob::failedJobLeavesNothingBehind()
     press();
     QCOMPARE(m_printer->Submitted(), 1);
     QCOMPARE(picker(), EncodeDate(2004, 1, 21));
+}
+
+void TestPrintJob::lastDaysOfTheCalendar_data()
+{
+    QTest::addColumn<int>("firstDay"); // in December 9999
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("submitted");
+    QTest::addColumn<int>("pickerAfter");
+
+    QTest::newRow("ends on 31 December 9999") << 25 << QStringList() << 1 << 31;
+    QTest::newRow("runs past 31 December 9999")
+        << 28 << QStringList { "Argument incorrect pour date encode." } << 0 << 28;
+}
+
+void TestPrintJob::lastDaysOfTheCalendar()
+{
+    QFETCH(int, firstDay);
+    QFETCH(QStringList, shown);
+    QFETCH(int, submitted);
+    QFETCH(int, pickerAfter);
+
+    // The picker holds no later day: a week that needs one must not print 31 December twice.
+    start(9999, 12, firstDay);
+    press();
+
+    QCOMPARE(env.TakeErrors(), shown);
+    QCOMPARE(m_printer->Submitted(), submitted);
+    if (submitted)
+        QCOMPARE(headers(2).last().text, QStringLiteral("vendredi 31 déc."));
+    QCOMPARE(picker(), EncodeDate(9999, 12, pickerAfter));
 }
 
 void TestPrintJob::landscapePrinterPrintsPortrait()
