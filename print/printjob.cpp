@@ -16,6 +16,7 @@ void abortDocument(TPrinter &printer) noexcept
     }
 }
 
+// Puts the orientation back after a failed job; the job's own error is the one to report.
 void restoreOrientation(TPrinter &printer, TPrinterOrientation saved) noexcept
 {
     try {

@@ -40,6 +40,7 @@ private slots:
     void landscapePrinterPrintsPortrait();
     void secondPressWhileHandingOver_data();
     void secondPressWhileHandingOver();
+    void slotTextChangedAtPageBreak_data();
     void slotTextChangedAtPageBreak();
 
 private:
@@ -410,23 +411,37 @@ void TestPrintJob::secondPressWhileHandingOver()
     QCOMPARE(m_printer->Orientation(), TPrinterOrientation::Portrait);
 }
 
+void TestPrintJob::slotTextChangedAtPageBreak_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QStringList>("page2Labels"); // of the first hour of column 5
+
+    QTest::newRow("30") << "30" << QStringList { "30", "60" };
+    QTest::newRow("beyond 32 bits once multiplied")
+        << "2147483647" << QStringList { "2147483647", "4294967294" };
+}
+
 void TestPrintJob::slotTextChangedAtPageBreak()
 {
+    QFETCH(QString, newText);
+    QFETCH(QStringList, page2Labels);
+
     // The rows keep the job's first reading; the labels of page 2 follow the new text.
-    m_printer->WhileHandingOver = [this](Op now) {
+    m_printer->WhileHandingOver = [&](Op now) {
         if (now == RecordingPrinter::NewPageOp)
-            m_form->ComboBox1->SetText(QStringLiteral("30"));
+            m_form->ComboBox1->SetText(newText);
     };
     start(2004, 1, 6);
     press();
 
+    QCOMPARE(m_printer->Submitted(), 1);
     QStringList labels[3];
     for (const Call &c : m_printer->CallsOf(RecordingPrinter::TextOutOp)) {
-        if (c.font.Size == 6 && c.y1 < 1500)
+        if (c.font.Size == 6 && c.y1 < 1000)
             labels[c.page].append(c.text);
     }
     QCOMPARE(labels[1].mid(0, 2), (QStringList { "20", "40" }));
-    QCOMPARE(labels[2].mid(0, 2), (QStringList { "30", "60" }));
+    QCOMPARE(labels[2].mid(0, 2), page2Labels);
 }
 
 QTEST_MAIN(TestPrintJob)
