@@ -6,7 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QFile>
 #include <cups/cups.h>
 
 namespace {
@@ -282,8 +282,9 @@ void TCupsPrinter::deliver(const QByteArray &pdf)
         submit(pdf);
         return;
     }
-    QSaveFile file(m_outputPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+    QFile file(m_outputPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size()
+        || !file.flush())
         throw EPrinter(QStringLiteral("Le document n'a pas pu être écrit dans « %1 » : %2")
                                .arg(m_outputPath, file.errorString()));
 }
