@@ -200,15 +200,36 @@ void TDateTimePicker::SetDate(TDateTime value)
 
 void TDateTimePicker::DropDown()
 {
-    // The same press on the drop-down button that a click makes.
-    QStyleOptionSpinBox opt;
-    initStyleOption(&opt);
-    const QRect button =
-            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
-    const QPoint at = button.isValid() ? button.center() : QPoint(width() - 5, height() / 2);
+    // The same press on the drop-down button, at the field's right end, that a click makes.
+    const QPoint at(width() - 4, height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(this, &release);
+}
+
+bool TDateTimePicker::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        // Tab leaves the field for the next control instead of walking its day, month and
+        // year; the arrow keys move between those.
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool forward =
+                    key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            QWidget::focusNextPrevChild(forward);
+            return true;
+        }
+        if (key->key() == Qt::Key_F4
+            || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            DropDown();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
 }
 
 bool TDateTimePicker::eventFilter(QObject *watched, QEvent *event)

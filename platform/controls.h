@@ -81,6 +81,7 @@ public:
     void DropDown();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -36,6 +36,7 @@ bool TRunningCopy::tryAsk()
 
 bool TRunningCopy::listen()
 {
+    delete m_server;
     m_server = new QLocalServer(this);
     // Only this user may reach the socket.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,0 +1,364 @@
+#include "form1.h"
+#include "form1access.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+QDate g_today;
+TDateTime today()
+{
+    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
+}
+
+QString letters(const TForm1 &f)
+{
+    QString s;
+    for (const TLabel *l : { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
+        s += l->Caption();
+    return s;
+}
+
+QDate pickerDate(const TForm1 &f)
+{
+    Word y, m, d;
+    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
+    return QDate(y, m, d);
+}
+
+} // namespace
+
+// Records the URLs the desktop is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowDefaults();
+    void controlGeometry_data();
+    void controlGeometry();
+    void tabOrderAndStartFocus();
+    void lettersFollowTheFirstDay_data();
+    void lettersFollowTheFirstDay();
+    void keyboardEditLeavesLettersUntilCloseUp();
+    void foreignDayNamesStillGiveTheRightLetters();
+    void comboTakesAnyText();
+    void enterAndEscapePressNoButtonWithoutFocus();
+    void helpOpensTheDocument_data();
+    void helpOpensTheDocument();
+    void showErrorIsReportedAndWindowShown();
+
+private:
+    std::unique_ptr<TestEnvironment> env;
+    UrlRecorder recorder;
+};
+
+void tst_MainWindow::init()
+{
+    env = std::make_unique<TestEnvironment>();
+    g_today = QDate(2026, 12, 16); // a Wednesday
+    SetDateSourceForTesting(&today);
+    recorder.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+}
+
+void tst_MainWindow::cleanup()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetDateSourceForTesting(nullptr);
+    env.reset();
+}
+
+void tst_MainWindow::windowDefaults()
+{
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tempadix (version 2.01)"));
+    QCOMPARE(f.ScaleFactor(), 1.0);
+    QCOMPARE(f.size(), QSize(351, 234));
+    QCOMPARE(f.minimumSize(), f.maximumSize()); // not resizable
+    const Qt::WindowFlags flags = f.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+
+    QCOMPARE(pickerDate(f), g_today);
+    QCOMPARE(f.ComboBox1->Text(), QStringLiteral("20"));
+    QCOMPARE(f.ComboBox1->count(), 3);
+    QCOMPARE(f.ComboBox1->itemText(0), QStringLiteral("15"));
+    QCOMPARE(f.ComboBox1->itemText(1), QStringLiteral("20"));
+    QCOMPARE(f.ComboBox1->itemText(2), QStringLiteral("30"));
+    QCOMPARE(f.ComboBox1->maxVisibleItems(), 8);
+    for (TSpinEdit *s : { f.SpinEdit1, f.SpinEdit2, f.SpinEdit3, f.SpinEdit4, f.SpinEdit5,
+                          f.SpinEdit6, f.SpinEdit7 }) {
+        QCOMPARE(s->Text(), QStringLiteral("8"));
+        QCOMPARE(s->MinValue, 0);
+        QCOMPARE(s->MaxValue, 12);
+    }
+    QCOMPARE(f.Label1->text(), QStringLiteral("Date de début du planning"));
+    QCOMPARE(f.Label2->text(), QStringLiteral("Durée rendez-vous (mn)"));
+    QCOMPARE(f.Label4->text(), QStringLiteral("Heure de début du planning pour chaque jour :"));
+    QCOMPARE(f.Button1->text(), QStringLiteral("Imprimer"));
+    QCOMPARE(f.Button2->text(), QStringLiteral("Aide"));
+    QVERIFY(!f.Label3->text().isEmpty());
+    QVERIFY(f.Label5->font().bold());
+    QCOMPARE(f.Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(f.DateTimePicker1->displayFormat(), QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
+    QCOMPARE(f.DateTimePicker1->text(), QStringLiteral("mercredi 16 décembre 2026"));
+    QVERIFY(f.DateTimePicker1->calendarPopup());
+}
+
+void tst_MainWindow::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("sizesToText");
+    QTest::newRow("Label1") << "Label1" << QRect(8, 8, 126, 13) << true;
+    QTest::newRow("Label2") << "Label2" << QRect(232, 8, 113, 13) << true;
+    QTest::newRow("Label3") << "Label3" << QRect(152, 216, 188, 13) << true;
+    QTest::newRow("Label4") << "Label4" << QRect(8, 88, 221, 13) << true;
+    const int letterWidths[] = { 11, 15, 15, 10, 13, 13, 14 };
+    for (int i = 0; i < 7; ++i) {
+        const QString name = QStringLiteral("Label%1").arg(5 + i);
+        QTest::newRow(qPrintable(name)) << name << QRect(24 + 48 * i, 112, letterWidths[i], 20) << true;
+    }
+    QTest::newRow("DateTimePicker1") << "DateTimePicker1" << QRect(8, 32, 186, 21) << false;
+    QTest::newRow("ComboBox1") << "ComboBox1" << QRect(296, 32, 41, 21) << false;
+    QTest::newRow("Button1") << "Button1" << QRect(224, 176, 75, 25) << false;
+    QTest::newRow("Button2") << "Button2" << QRect(40, 176, 75, 25) << false;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = QStringLiteral("SpinEdit%1").arg(1 + i);
+        QTest::newRow(qPrintable(name)) << name << QRect(8 + 48 * i, 136, 41, 22) << false;
+    }
+}
+
+void tst_MainWindow::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, sizesToText);
+    TForm1 f;
+    const QHash<QString, QWidget *> controls {
+        { "Label1", f.Label1 }, { "Label2", f.Label2 }, { "Label3", f.Label3 },
+        { "Label4", f.Label4 }, { "Label5", f.Label5 }, { "Label6", f.Label6 },
+        { "Label7", f.Label7 }, { "Label8", f.Label8 }, { "Label9", f.Label9 },
+        { "Label10", f.Label10 }, { "Label11", f.Label11 },
+        { "DateTimePicker1", f.DateTimePicker1 }, { "ComboBox1", f.ComboBox1 },
+        { "Button1", f.Button1 }, { "Button2", f.Button2 }, { "SpinEdit1", f.SpinEdit1 },
+        { "SpinEdit2", f.SpinEdit2 }, { "SpinEdit3", f.SpinEdit3 }, { "SpinEdit4", f.SpinEdit4 },
+        { "SpinEdit5", f.SpinEdit5 }, { "SpinEdit6", f.SpinEdit6 }, { "SpinEdit7", f.SpinEdit7 },
+    };
+    QWidget *w = controls.value(name);
+    QVERIFY(w);
+    f.show();
+    if (sizesToText) {
+        // A label keeps its corner and height; its width is its text's.
+        QCOMPARE(w->pos(), geometry.topLeft());
+        QCOMPARE(w->height(), geometry.height());
+        auto *label = static_cast<QLabel *>(w);
+        QCOMPARE(w->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY2(w->geometry().right() < f.width(), "label runs out of the window");
+    } else {
+        QCOMPARE(w->geometry(), geometry);
+    }
+}
+
+void tst_MainWindow::tabOrderAndStartFocus()
+{
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
+    const QList<QWidget *> expected { f.DateTimePicker1, f.ComboBox1, f.SpinEdit1, f.SpinEdit2,
+                                      f.SpinEdit3, f.SpinEdit4, f.SpinEdit5, f.SpinEdit6,
+                                      f.SpinEdit7, f.Button1, f.Button2 };
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        // Composite controls give the focus to their inner line edit.
+        while (focus && focus->focusProxy())
+            focus = focus->focusProxy();
+        QVERIFY2(focus == expected[i] || expected[i]->isAncestorOf(focus),
+                 qPrintable(QStringLiteral("step %1").arg(i)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
+void tst_MainWindow::lettersFollowTheFirstDay_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("Monday") << QDate(2026, 12, 14) << "LMMJVSD";
+    QTest::newRow("Tuesday") << QDate(2026, 12, 15) << "MMJVSDL";
+    QTest::newRow("Wednesday") << QDate(2026, 12, 16) << "MJVSDLM";
+    QTest::newRow("Thursday") << QDate(2026, 12, 17) << "JVSDLMM";
+    QTest::newRow("Friday") << QDate(2026, 12, 18) << "VSDLMMJ";
+    QTest::newRow("Saturday") << QDate(2026, 12, 19) << "SDLMMJV";
+    QTest::newRow("Sunday") << QDate(2026, 12, 20) << "DLMMJVS";
+}
+
+void tst_MainWindow::lettersFollowTheFirstDay()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, letters);
+
+    // Started on that day.
+    g_today = date;
+    TForm1 started;
+    QCOMPARE(::letters(started), QStringLiteral("LMMJVSD")); // the design's captions
+    started.show();
+    QCOMPARE(::letters(started), letters);
+
+    // Chosen in the calendar of a window started on a Monday.
+    g_today = QDate(2026, 12, 14);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.DateTimePicker1->DropDown();
+    QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    calendar->setSelectedDate(date);
+    // Enter in the month grid takes the selected day and closes the calendar.
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(pickerDate(f), date);
+    QCOMPARE(::letters(f), letters);
+
+    // Opened and closed again with Escape: recomputed, unchanged.
+    f.DateTimePicker1->DropDown();
+    QTRY_VERIFY(calendar->isVisible());
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(::letters(f), letters);
+    QVERIFY(f.isVisible());
+}
+
+void tst_MainWindow::keyboardEditLeavesLettersUntilCloseUp()
+{
+    g_today = QDate(2026, 12, 16); // Wednesday
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.DateTimePicker1->setFocus(Qt::TabFocusReason);
+    f.DateTimePicker1->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(f.DateTimePicker1, Qt::Key_Up); // Thursday 17
+    QCOMPARE(pickerDate(f), QDate(2026, 12, 17));
+    QCOMPARE(letters(f), QStringLiteral("MJVSDLM"));
+    f.DateTimePicker1->DropDown();
+    QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(letters(f), QStringLiteral("JVSDLMM"));
+}
+
+void tst_MainWindow::foreignDayNamesStillGiveTheRightLetters()
+{
+    // The letters follow the weekday itself, whatever language names the days.
+    ScopedFormatSettings english(SettingsFor(QStringLiteral("en_US")));
+    g_today = QDate(2026, 12, 20); // Sunday
+    TForm1 f;
+    f.show();
+    QCOMPARE(letters(f), QStringLiteral("DLMMJVS"));
+}
+
+void tst_MainWindow::comboTakesAnyText()
+{
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const QString spinsBefore = f.SpinEdit1->Text();
+    const QDate dateBefore = pickerDate(f);
+    QLineEdit *edit = f.ComboBox1->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("45"));
+    QCOMPARE(f.ComboBox1->Text(), QStringLiteral("45"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(f.ComboBox1->count(), 3); // typed text is never added to the list
+    const QString odd = QString(5000, u'é') + QStringLiteral("'; DROP TABLE \"x\" %s %n");
+    edit->selectAll();
+    edit->insert(odd);
+    QCOMPARE(f.ComboBox1->Text(), odd);
+    QCOMPARE(f.SpinEdit1->Text(), spinsBefore);
+    QCOMPARE(pickerDate(f), dateBefore);
+    QVERIFY(env->TakeErrors().isEmpty());
+}
+
+void tst_MainWindow::enterAndEscapePressNoButtonWithoutFocus()
+{
+    // Build folders carry the help document beside the program, as installs do.
+    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
+    QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    for (QWidget *w : std::initializer_list<QWidget *> { f.SpinEdit3, f.ComboBox1, f.DateTimePicker1 }) {
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QVERIFY(f.isVisible());
+    QVERIFY(recorder.urls.isEmpty());
+    f.Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.Button2, Qt::Key_Return);
+    QCOMPARE(recorder.urls.size(), 1);
+    QFile::remove(doc);
+}
+
+void tst_MainWindow::helpOpensTheDocument_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("beside the program") << true;
+    QTest::newRow("missing is silent") << false;
+}
+
+void tst_MainWindow::helpOpensTheDocument()
+{
+    QFETCH(bool, present);
+    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
+    QFile::remove(doc);
+    if (present)
+        QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.Button2, Qt::LeftButton);
+    if (present) {
+        QCOMPARE(recorder.urls, QList<QUrl> { QUrl::fromLocalFile(doc) });
+    } else {
+        QVERIFY(recorder.urls.isEmpty());
+    }
+    QVERIFY(env->TakeErrors().isEmpty());
+    QVERIFY(f.isVisible());
+    QFile::remove(doc);
+}
+
+void tst_MainWindow::showErrorIsReportedAndWindowShown()
+{
+    // A date the platform cannot build makes the show event fail: the error box reports it
+    // and the window still appears.
+    g_today = QDate(2026, 12, 16);
+    SetDateSourceForTesting([]() -> TDateTime {
+        return EncodeDate(2026, 2, 30);
+    });
+    TForm1 f;
+    f.show();
+    QVERIFY(f.isVisible());
+    QCOMPARE(env->TakeErrors(), QStringList { QStringLiteral("Argument incorrect pour date encode.") });
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"

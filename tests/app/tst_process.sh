@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program as a whole process under a private X server: closing the window ends it with
+# status 0; a second copy hands over to the first and ends with status 0; without any display
+# start-up fails with status 1 and a French report.
+# Usage: tst_process.sh PROGRAM CLOSE_WINDOW_SCRIPT
+set -u
+program=$1
+close_window=$2
+passed=0
+failed=0
+
+check() { # name condition-result
+  if [ "$2" = 0 ]; then echo "PASS   : $1"; passed=$((passed + 1));
+  else echo "FAIL!  : $1"; failed=$((failed + 1)); fi
+}
+
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home TMPDIR=$work/tmp
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME" "$TMPDIR"
+unset QT_QPA_PLATFORM
+
+display=""
+for n in $(seq 101 140); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { kill "$xvfb" 2>/dev/null; pkill -P $$ 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+
+find_window() { # waits for the main window of a copy, prints its id
+  for _ in $(seq 100); do
+    w=$(DISPLAY=$display xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_exit() { # pid -> sets status to its exit status, or "running" after 10 s
+  status=running
+  for _ in $(seq 100); do
+    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
+    sleep 0.1
+  done
+}
+
+# Closing the window.
+DISPLAY=$display "$program" 2>"$work/first.err" &
+first=$!
+win=$(find_window); check "the window appears" $?
+DISPLAY=$display /usr/bin/python3 "$close_window" "$win"
+wait_exit $first
+[ "$status" = 0 ]; check "closing the window ends with status 0 (got $status)" $?
+
+# A second copy.
+DISPLAY=$display "$program" 2>"$work/first.err" &
+first=$!
+find_window >/dev/null; check "the first copy shows its window" $?
+DISPLAY=$display "$program" 2>"$work/second.err" &
+second=$!
+wait_exit $second
+[ "$status" = 0 ]; check "a second copy ends with status 0 (got $status)" $?
+kill -0 $first 2>/dev/null; check "the first copy goes on running" $?
+count=$(DISPLAY=$display xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | wc -l)
+[ "$count" = 1 ]; check "only one window is shown (got $count)" $?
+kill $first 2>/dev/null; wait $first 2>/dev/null
+
+# No display at all.
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/none.out" 2>"$work/none.err"
+status=$?
+[ "$status" = 1 ]; check "no display ends with status 1 (got $status)" $?
+grep -q "^Exception EOSError dans le module $(basename "$program") à [0-9A-F]\{8\}\.$" "$work/none.err"
+check "the start-up failure is reported in French" $?
+
+echo "Totals: $passed passed, $failed failed"
+[ $failed = 0 ]
