@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder and checks what a desktop and a software centre
+# will read there.
+# Usage: check-install.sh BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION
+set -euo pipefail
+build=$1 source=$2 prefix=$3 bindir=$4 datadir=$5 version=$6
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+DESTDIR=$root cmake --install "$build" >/dev/null
+
+failures=0
+fail() { echo "ÉCHEC : $*" >&2; failures=$((failures + 1)); }
+
+share=$root$datadir
+expected=(
+  "$root$bindir/tempadix"
+  "$share/tempadix/Lisez-moi.rtf"
+  "$share/applications/tempadix.desktop"
+  "$share/icons/hicolor/32x32/apps/tempadix.png"
+  "$share/icons/hicolor/scalable/apps/tempadix.svg"
+)
+for f in "${expected[@]}"; do
+  [ -f "$f" ] || fail "${f#"$root"} manque"
+done
+[ -x "$root$bindir/tempadix" ] || fail "le programme installé n'est pas exécutable"
+file "$share/icons/hicolor/32x32/apps/tempadix.png" | grep -q 'PNG image data, 32 x 32' ||
+  fail "l'icône 32x32 n'est pas une image PNG de 32 sur 32"
+cmp -s "$source/app/Lisez-moi.rtf" "$share/tempadix/Lisez-moi.rtf" ||
+  fail "le document d'aide installé n'est pas celui des sources"
+
+metainfo=("$share"/metainfo/*.metainfo.xml)
+[ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "il faut une seule fiche metainfo"
+metainfo=${metainfo[0]}
+
+desktop=$share/applications/tempadix.desktop
+if [ -f "$desktop" ]; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate refuse l'entrée de menu"
+  entry() { sed -n "s/^$1=//p" "$desktop"; }
+  [ "$(entry Exec)" = tempadix ] || fail "Exec doit lancer tempadix"
+  icon=$(entry Icon)
+  [ -f "$share/icons/hicolor/32x32/apps/$icon.png" ] &&
+    [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "l'icône « $icon » de l'entrée de menu n'est pas installée"
+  for key in 'Name' 'Name\[fr\]' 'Comment\[fr\]'; do
+    grep -q "^$key=." "$desktop" || fail "l'entrée de menu n'a pas de $key"
+  done
+  grep -q '^Categories=.*Office;' "$desktop" && grep -q '^Categories=.*Calendar;' "$desktop" ||
+    fail "l'entrée de menu doit être rangée dans Office et Calendar"
+fi
+
+if [ -f "$metainfo" ]; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuse la fiche metainfo"
+  # The software centre finds the desktop entry and the icon through the installed tree.
+  appstreamcli validate-tree --no-net "$root$prefix" || fail "appstreamcli refuse l'arborescence installée"
+  grep -q "<launchable type=\"desktop-id\">tempadix.desktop</launchable>" "$metainfo" ||
+    fail "la fiche metainfo ne lance pas tempadix.desktop"
+  newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
+  [ "$newest" = "$version" ] ||
+    fail "la dernière version de la fiche metainfo ($newest) n'est pas celle du projet ($version)"
+  # Screenshots are published from the repository: each one must be committed there.
+  while read -r url; do
+    file=${url#*/main/}
+    [ -f "$source/$file" ] || fail "la capture $file de la fiche metainfo n'est pas dans le dépôt"
+  done < <(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo")
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "installation conforme"
