@@ -75,16 +75,6 @@ QList<RecordingPrinter::Call> RecordingPrinter::CallsOf(Op op) const
     return calls;
 }
 
-QList<RecordingPrinter::Call> RecordingPrinter::Drawing() const
-{
-    QList<Call> calls;
-    for (const Call &c : m_calls) {
-        if (c.op >= TextOutOp)
-            calls.append(c);
-    }
-    return calls;
-}
-
 QList<RecordingPrinter::Op> RecordingPrinter::DocumentOps() const
 {
     QList<Op> ops;

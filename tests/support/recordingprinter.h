@@ -61,13 +61,10 @@ public:
     const QList<Call> &Calls() const { return m_calls; }
     // The recorded calls of one kind, in order.
     QList<Call> CallsOf(Op op) const;
-    // Canvas calls only, in order.
-    QList<Call> Drawing() const;
     // The document calls and orientation changes, in order.
     QList<Op> DocumentOps() const;
     // Documents handed to the spooler.
     int Submitted() const { return m_submitted; }
-    void ClearCalls() { m_calls.clear(); }
 
     TPrinterOrientation Orientation() override;
     void SetOrientation(TPrinterOrientation orientation) override;
