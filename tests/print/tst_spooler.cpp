@@ -455,7 +455,7 @@ void TestSpooler::abortSendsNothing()
     drawTwoPages(printer, QStringLiteral("Abandonné"), QStringLiteral("Abandonné"));
     printer.Abort();
     QVERIFY(!printer.Printing());
-    QCOMPARE(m_scheduler->Jobs().size(), 0);
+    QCOMPARE(m_scheduler->JobCount(), 0);
 
     // The printer is free for the next document, which alone arrives.
     printer.BeginDoc();
@@ -525,7 +525,7 @@ void TestSpooler::spoolerRefusalIsReported()
     QVERIFY(!printer.Printing());
     if (refusal == QLatin1String("stop"))
         QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));
-    QCOMPARE(m_scheduler->Jobs().size(), 0);
+    QCOMPARE(m_scheduler->JobCount(), 0);
 }
 
 void TestSpooler::pressingPrintSendsTheWeek()
@@ -568,7 +568,7 @@ void TestSpooler::failedJobSendsNothing()
     QCOMPARE(env.TakeErrors(), QStringList { "'abc' n'est pas une valeur entière correcte." });
     QCOMPARE(DateOf(form->DateTimePicker1->DateTime()), EncodeDate(2004, 1, 5));
     QVERIFY(!Printer().Printing());
-    QCOMPARE(m_scheduler->Jobs().size(), 0);
+    QCOMPARE(m_scheduler->JobCount(), 0);
 }
 
 void TestSpooler::schedulerStoppedDuringJob()
@@ -586,7 +586,7 @@ void TestSpooler::schedulerStoppedDuringJob()
     QCOMPARE(DateOf(form->DateTimePicker1->DateTime()), EncodeDate(2004, 1, 5));
     QCOMPARE(Printer().Orientation(), TPrinterOrientation::Portrait);
     QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));
-    QCOMPARE(m_scheduler->Jobs().size(), 0);
+    QCOMPARE(m_scheduler->JobCount(), 0);
 }
 
 QTEST_MAIN(TestSpooler)

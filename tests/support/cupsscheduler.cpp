@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cups/cups.h>
 #include <unistd.h>
 
@@ -273,6 +274,15 @@ QList<CupsScheduler::Job> CupsScheduler::Jobs()
     }
     cupsFreeJobs(count, jobs);
     return result;
+}
+
+int CupsScheduler::JobCount()
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    if (count > 0)
+        cupsFreeJobs(count, jobs);
+    return count < 0 ? -1 : count;
 }
 
 bool CupsScheduler::WaitForFinishedJobs(int count, int timeoutMs)

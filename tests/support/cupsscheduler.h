@@ -47,6 +47,8 @@ public:
 
     // Every job the scheduler knows of, finished or not; empty when it cannot be asked.
     QList<Job> Jobs();
+    // How many jobs it knows of, or -1 when it cannot be asked.
+    int JobCount();
     // Waits, within timeoutMs, until the scheduler knows count jobs and all are finished.
     bool WaitForFinishedJobs(int count, int timeoutMs);
 
