@@ -241,7 +241,10 @@ void TCupsPrinter::EndDoc()
 {
     requireDocument();
     m_canvas.SetPainter(nullptr);
-    m_painter->end();
+    if (!m_painter->end()) {
+        closeDocument();
+        throw EPrinter(QStringLiteral("Le document n'a pas pu être terminé"));
+    }
     const QByteArray pdf = m_pdf;
     m_handingOver = true;
     try {
