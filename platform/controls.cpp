@@ -179,8 +179,6 @@ TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
     // The widget cannot show years below 100; above that, any date up to 9999.
     setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     setCalendarPopup(true);
-    m_popup = calendarWidget()->window();
-    m_popup->installEventFilter(this);
 }
 
 TDateTime TDateTimePicker::DateTime() const
@@ -212,6 +210,15 @@ void TDateTimePicker::DropDown()
 
 bool TDateTimePicker::event(QEvent *event)
 {
+    if (event->type() == QEvent::ChildAdded && !m_popup) {
+        // The calendar is built at its first opening; watch it from its creation on, so that
+        // its very first showing is aligned and its closing reported.
+        auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
+        if (child && child->isWindow()) {
+            m_popup = child;
+            m_popup->installEventFilter(this);
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
