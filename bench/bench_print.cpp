@@ -55,7 +55,10 @@ private:
     class RecordingCanvas : public TCanvas {
     public:
         explicit RecordingCanvas(Recorder &r) : m_r(r) { }
-        void TextOut(int x, int y, const QString &text) override { add(Op::Text, x, y, 0, 0, text); }
+        void TextOut(int x, int y, const QString &text) override
+        {
+            add(Op::Text, x, y, 0, 0, text);
+        }
         void Line(int x1, int y1, int x2, int y2) override { add(Op::Line, x1, y1, x2, y2); }
         void FillRect(int l, int t, int r, int b) override { add(Op::Fill, l, t, r, b); }
         void Rectangle(int l, int t, int r, int b) override { add(Op::Frame, l, t, r, b); }
@@ -88,8 +91,8 @@ void drawStraight(const std::vector<Recorder::Op> &ops, const QString &fileName)
             font.setBold(op.font.Bold);
             p.setFont(font);
             const QFontMetrics fm = p.fontMetrics();
-            p.fillRect(QRect(op.a, op.b, fm.horizontalAdvance(op.text), fm.height()),
-                       op.brush.Color);
+            p.fillRect(
+                QRect(op.a, op.b, fm.horizontalAdvance(op.text), fm.height()), op.brush.Color);
             p.setPen(op.font.Color);
             p.drawText(op.a, op.b + fm.ascent(), op.text);
             break;
@@ -147,7 +150,7 @@ int main(int argc, char *argv[])
     SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
     QString failure;
     application.SetMessageBoxHookForTesting(
-            [&failure](const QString &, const QString &text) { failure = text; });
+        [&failure](const QString &, const QString &text) { failure = text; });
 
     // bench_print [runs] [where to keep the job's PDF]
     const QStringList args = QCoreApplication::arguments();
@@ -194,11 +197,11 @@ int main(int argc, char *argv[])
     const double ratio = jobMedian / floorMedian;
     std::printf("print job, Button1Click to PDF:  %8.2f ms CPU (median of %d)\n", jobMedian, runs);
     std::printf("floor, bare QPdfWriter:          %8.2f ms CPU (%zu primitives)\n", floorMedian,
-                ops.size());
+        ops.size());
     std::printf("ratio:                           %8.2f (budget %.2f)\n", ratio, Budget);
     std::printf("PDF handed to the spooler:       %8lld bytes (floor %lld)\n",
-                static_cast<long long>(QFileInfo(output).size()),
-                static_cast<long long>(QFileInfo(floorOutput).size()));
+        static_cast<long long>(QFileInfo(output).size()),
+        static_cast<long long>(QFileInfo(floorOutput).size()));
     if (ratio > Budget) {
         std::printf("OVER BUDGET\n");
         return 1;

@@ -3,10 +3,10 @@
 #include "exceptions.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFile>
 #include <cups/cups.h>
 
 namespace {
@@ -54,7 +54,7 @@ QString reason(ipp_status_t status)
         return QStringLiteral("la connexion chiffrée au service d'impression a échoué");
     default:
         return QStringLiteral("erreur du service d'impression (%1)")
-                .arg(QString::fromUtf8(cupsLastErrorString()));
+            .arg(QString::fromUtf8(cupsLastErrorString()));
     }
 }
 
@@ -71,8 +71,8 @@ ipp_status_t lastFailure()
 }
 // A connection to the scheduler in force (CUPS_SERVER, client.conf), closed on destruction.
 struct Connection {
-    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
-                                1, 30000, nullptr);
+    http_t *http = httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     Connection() = default;
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -126,10 +126,10 @@ void TCupsPrinter::requireSettings()
             throw EPrinter(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
         m_destination = std::make_unique<Destination>();
         m_destination->dest = dest;
-        const char *orientation =
-                cupsGetOption(CUPS_ORIENTATION, dest->num_options, dest->options);
-        if (orientation && (qstrcmp(orientation, CUPS_ORIENTATION_LANDSCAPE) == 0
-                            || qstrcmp(orientation, "5") == 0))
+        const char *orientation = cupsGetOption(CUPS_ORIENTATION, dest->num_options, dest->options);
+        if (orientation
+            && (qstrcmp(orientation, CUPS_ORIENTATION_LANDSCAPE) == 0
+                || qstrcmp(orientation, "5") == 0))
             m_orientation = TPrinterOrientation::Landscape;
     }
     Destination &d = *m_destination;
@@ -139,10 +139,10 @@ void TCupsPrinter::requireSettings()
             throw EPrinter(QStringLiteral("Opération non supportée par l'imprimante sélectionnée"));
         cups_size_t size;
         // A destination that does not tell its margins for A4 is taken to print to the edges.
-        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, A4Media,
-                                   CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
-            const QMarginsF margins(size.left / 100.0, size.top / 100.0, size.right / 100.0,
-                                    size.bottom / 100.0);
+        if (cupsGetDestMediaByName(
+                CUPS_HTTP_DEFAULT, d.dest, d.info, A4Media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+            const QMarginsF margins(
+                size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
             if (margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
                 && margins.bottom() >= 0 && margins.left() + margins.right() < A4WidthMm
                 && margins.top() + margins.bottom() < A4HeightMm)
@@ -177,12 +177,11 @@ QPageLayout TCupsPrinter::pageLayout() const
 {
     const QMarginsF &m = m_marginsMm;
     if (m_orientation == TPrinterOrientation::Portrait)
-        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, m,
-                           QPageLayout::Millimeter);
+        return QPageLayout(
+            QPageSize(QPageSize::A4), QPageLayout::Portrait, m, QPageLayout::Millimeter);
     // The sheet turned a quarter to the left: its top edge becomes the left one.
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                       QMarginsF(m.top(), m.right(), m.bottom(), m.left()),
-                       QPageLayout::Millimeter);
+        QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
 }
 
 int TCupsPrinter::PageWidth()
@@ -289,7 +288,7 @@ void TCupsPrinter::deliver(const QByteArray &pdf)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size()
         || !file.flush())
         throw EPrinter(QStringLiteral("Le document n'a pas pu être écrit dans « %1 » : %2")
-                               .arg(m_outputPath, file.errorString()));
+                           .arg(m_outputPath, file.errorString()));
 }
 
 void TCupsPrinter::submit(const QByteArray &pdf)
@@ -299,7 +298,7 @@ void TCupsPrinter::submit(const QByteArray &pdf)
     const QString printer = m_destination->name();
     auto failure = [&printer](ipp_status_t status) {
         return EPrinter(QStringLiteral("Le document n'a pas pu être imprimé sur « %1 » : %2")
-                                .arg(printer, reason(status)));
+                            .arg(printer, reason(status)));
     };
 
     // A connection of the job's own: one left broken by an earlier failure is never reused.
@@ -322,8 +321,8 @@ void TCupsPrinter::submit(const QByteArray &pdf)
         request(CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
 
     int jobId = 0;
-    const ipp_status_t created =
-            cupsCreateDestJob(http, dest, info, &jobId, "", numOptions, options);
+    const ipp_status_t created
+        = cupsCreateDestJob(http, dest, info, &jobId, "", numOptions, options);
     cupsFreeOptions(numOptions, options);
     if (!succeeded(created) || jobId <= 0)
         throw failure(succeeded(created) ? lastFailure() : created);
@@ -343,8 +342,7 @@ void TCupsPrinter::submit(const QByteArray &pdf)
     for (qsizetype offset = 0; offset < pdf.size(); offset += ChunkSize) {
         QCoreApplication::processEvents();
         const size_t length = size_t(qMin(ChunkSize, pdf.size() - offset));
-        if (cupsWriteRequestData(http, pdf.constData() + offset, length)
-            != HTTP_STATUS_CONTINUE) {
+        if (cupsWriteRequestData(http, pdf.constData() + offset, length) != HTTP_STATUS_CONTINUE) {
             cupsFinishDestDocument(http, dest, info);
             throw abandon(lastFailure());
         }

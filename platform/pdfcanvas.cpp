@@ -16,7 +16,7 @@ bool sameFont(const TFont &a, const TFont &b)
 QRectF between(int left, int top, int right, int bottom)
 {
     return QRectF(std::min(left, right), std::min(top, bottom), std::abs(right - left),
-                  std::abs(bottom - top));
+        std::abs(bottom - top));
 }
 } // namespace
 
@@ -66,8 +66,7 @@ void TPdfCanvas::TextOut(int x, int y, const QString &text)
     QPainter &p = painter();
     const QFont &font = currentFont();
     // Opaque text: its whole cell, advance by font height, takes the brush colour first.
-    p.fillRect(QRect(x, y, m_metrics->horizontalAdvance(text), m_metrics->height()),
-               Brush.Color);
+    p.fillRect(QRect(x, y, m_metrics->horizontalAdvance(text), m_metrics->height()), Brush.Color);
     p.setFont(font);
     p.setPen(Font.Color);
     p.drawText(QPoint(x, y + m_metrics->ascent()), text);

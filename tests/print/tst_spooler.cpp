@@ -1,5 +1,5 @@
-#include "cupsscheduler.h"
 #include "cupsprinter.h"
+#include "cupsscheduler.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "testsupport.h"
@@ -60,8 +60,8 @@ QString pdfText(const QString &pdf)
 QList<PdfWord> pdfWords(const QString &pdf)
 {
     QList<PdfWord> words;
-    QXmlStreamReader xml(
-            runTool(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") }));
+    QXmlStreamReader xml(runTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") }));
     int page = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
@@ -73,9 +73,9 @@ QList<PdfWord> pdfWords(const QString &pdf)
             PdfWord word;
             word.page = page;
             word.box = QRectF(QPointF(a.value(QLatin1String("xMin")).toDouble(),
-                                      a.value(QLatin1String("yMin")).toDouble()),
-                              QPointF(a.value(QLatin1String("xMax")).toDouble(),
-                                      a.value(QLatin1String("yMax")).toDouble()));
+                                  a.value(QLatin1String("yMin")).toDouble()),
+                QPointF(a.value(QLatin1String("xMax")).toDouble(),
+                    a.value(QLatin1String("yMax")).toDouble()));
             word.text = xml.readElementText();
             words.append(word);
         }
@@ -95,9 +95,8 @@ std::optional<PdfWord> findWord(const QList<PdfWord> &words, const QString &text
 QImage render(const QString &pdf, int page, int dpi, const QRect &area = {})
 {
     QStringList arguments { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                            QString::number(page), QStringLiteral("-r"), QString::number(dpi),
-                            QStringLiteral("-aa"), QStringLiteral("no"),
-                            QStringLiteral("-aaVector"), QStringLiteral("no") };
+        QString::number(page), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aa"),
+        QStringLiteral("no"), QStringLiteral("-aaVector"), QStringLiteral("no") };
     if (!area.isNull())
         arguments << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y")
                   << QString::number(area.y()) << QStringLiteral("-W")
@@ -128,7 +127,7 @@ QString thrown(const std::function<void()> &operation)
 
 // Two pages that tell themselves apart, the first with a red band.
 void drawTwoPages(TPrinter &printer, const QString &first = QStringLiteral("Première"),
-                  const QString &second = QStringLiteral("Seconde"))
+    const QString &second = QStringLiteral("Seconde"))
 {
     TCanvas &canvas = printer.Canvas();
     canvas.Font.Size = 14;
@@ -258,7 +257,7 @@ void TestSpooler::textStandsAtItsTopLeftCorner()
     QVERIFY2(qAbs(word->box.left() - 72) < 0.5, qPrintable(QString::number(word->box.left())));
     QVERIFY2(qAbs(word->box.top() - 144) < 0.5, qPrintable(QString::number(word->box.top())));
     QVERIFY2(word->box.height() > size && word->box.height() < 1.25 * size,
-             qPrintable(QString::number(word->box.height())));
+        qPrintable(QString::number(word->box.height())));
 }
 
 void TestSpooler::shapesCoverTheirPixels_data()
@@ -409,8 +408,8 @@ void TestSpooler::printableAreaFollowsMarginsAndOrientation_data()
     const QMarginsF margins(12, 24, 36, 48);
     const QString portrait = QStringLiteral("595 x 842 pts (A4)");
     const QString landscape = QStringLiteral("842 x 595 pts (A4)");
-    QTest::newRow("no margins, portrait") << none << TPrinterOrientation::Portrait
-                                          << QSize(4961, 7016) << portrait << QPointF(0, 0);
+    QTest::newRow("no margins, portrait")
+        << none << TPrinterOrientation::Portrait << QSize(4961, 7016) << portrait << QPointF(0, 0);
     QTest::newRow("no margins, landscape") << none << TPrinterOrientation::Landscape
                                            << QSize(7016, 4961) << landscape << QPointF(0, 0);
     // 210 mm less 48 points is 193.07 mm, 4561 pixels; 297 mm less 72 points is 271.6 mm.
@@ -443,7 +442,7 @@ void TestSpooler::printableAreaFollowsMarginsAndOrientation()
     const auto word = findWord(pdfWords(pdf), QStringLiteral("Origine"));
     QVERIFY(word);
     QVERIFY2((word->box.topLeft() - origin).manhattanLength() < 1,
-             qPrintable(QStringLiteral("%1 %2").arg(word->box.left()).arg(word->box.top())));
+        qPrintable(QStringLiteral("%1 %2").arg(word->box.left()).arg(word->box.top())));
 }
 
 void TestSpooler::abortSendsNothing()
@@ -499,9 +498,12 @@ void TestSpooler::spoolerRefusalIsReported_data()
 {
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("scheduler stopped") << "stop" << "le service d'impression ne répond pas";
-    QTest::newRow("queue rejects jobs") << "reject" << "l'imprimante n'accepte pas de travaux";
-    QTest::newRow("queue removed") << "remove" << "l'imprimante est introuvable";
+    QTest::newRow("scheduler stopped") << "stop"
+                                       << "le service d'impression ne répond pas";
+    QTest::newRow("queue rejects jobs") << "reject"
+                                        << "l'imprimante n'accepte pas de travaux";
+    QTest::newRow("queue removed") << "remove"
+                                   << "l'imprimante est introuvable";
 }
 
 void TestSpooler::spoolerRefusalIsReported()
@@ -520,8 +522,9 @@ void TestSpooler::spoolerRefusalIsReported()
     else
         QVERIFY2(m_scheduler->RemoveQueue(Queue), qPrintable(m_scheduler->Error()));
 
-    QCOMPARE(thrown([&] { printer.EndDoc(); }),
-             QStringLiteral("Le document n'a pas pu être imprimé sur « tempadix-test » : ") + reason);
+    const QString expected
+        = QStringLiteral("Le document n'a pas pu être imprimé sur « tempadix-test » : ") + reason;
+    QCOMPARE(thrown([&] { printer.EndDoc(); }), expected);
     QVERIFY(!printer.Printing());
     if (refusal == QLatin1String("stop"))
         QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));
@@ -548,7 +551,8 @@ void TestSpooler::pressingPrintSendsTheWeek()
     // pdftotext keeps each line of text whole: the headers, "NOTES" and the week label.
     const QString text = pdfText(pdf).simplified();
     for (int day = 5; day <= 11; ++day) {
-        const QString header = FormatDateTime(QStringLiteral("dddd d mmm"), EncodeDate(2004, 1, day));
+        const QString header
+            = FormatDateTime(QStringLiteral("dddd d mmm"), EncodeDate(2004, 1, day));
         QVERIFY2(text.contains(header), qPrintable(header));
     }
     QVERIFY(text.contains(QStringLiteral("NOTES")));
@@ -581,8 +585,8 @@ void TestSpooler::schedulerStoppedDuringJob()
     QTimer::singleShot(0, [this] { m_scheduler->Stop(); });
     press(*form);
     QCOMPARE(env.TakeErrors(),
-             QStringList { "Le document n'a pas pu être imprimé sur « tempadix-test » : le "
-                           "service d'impression ne répond pas." });
+        QStringList { "Le document n'a pas pu être imprimé sur « tempadix-test » : le "
+                      "service d'impression ne répond pas." });
     QCOMPARE(DateOf(form->DateTimePicker1->DateTime()), EncodeDate(2004, 1, 5));
     QCOMPARE(Printer().Orientation(), TPrinterOrientation::Portrait);
     QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));

@@ -18,14 +18,14 @@ const char *const ClientVariables[] = { ServerVariable, "CUPS_SERVERROOT", "LPDE
 
 QString cupsd()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("cupsd"),
-                                          { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+    return QStandardPaths::findExecutable(
+        QStringLiteral("cupsd"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
 }
 
 QString tool(const QString &name)
 {
-    return QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin"),
-                                                  QStringLiteral("/usr/bin") });
+    return QStandardPaths::findExecutable(
+        name, { QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin") });
 }
 
 // Under AppArmor cupsd may only use its own system folders: the scheduler then lives in a
@@ -43,7 +43,7 @@ bool writeFile(const QString &fileName, const QString &text)
 {
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(text.toUtf8()) == text.toUtf8().size();
+        && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 // An A4 colour printer description whose filter passes the PDF through unchanged: a queue
@@ -51,40 +51,39 @@ bool writeFile(const QString &fileName, const QString &text)
 QString ppd(const QMarginsF &m)
 {
     const QString area = QStringLiteral("%1 %2 %3 %4")
-                                 .arg(m.left())
-                                 .arg(m.bottom())
-                                 .arg(595 - m.right())
-                                 .arg(842 - m.top());
-    return QStringLiteral(
-                   "*PPD-Adobe: \"4.3\"\n"
-                   "*FormatVersion: \"4.3\"\n"
-                   "*FileVersion: \"1.0\"\n"
-                   "*LanguageVersion: English\n"
-                   "*LanguageEncoding: ISOLatin1\n"
-                   "*PCFileName: \"TPXTEST.PPD\"\n"
-                   "*Manufacturer: \"Tempadix\"\n"
-                   "*Product: \"(Test printer)\"\n"
-                   "*ModelName: \"Tempadix test printer\"\n"
-                   "*ShortNickName: \"Tempadix test printer\"\n"
-                   "*NickName: \"Tempadix test printer\"\n"
-                   "*PSVersion: \"(3010.000) 0\"\n"
-                   "*LanguageLevel: \"3\"\n"
-                   "*ColorDevice: True\n"
-                   "*DefaultColorSpace: RGB\n"
-                   "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
-                   "*OpenUI *PageSize/Media Size: PickOne\n"
-                   "*DefaultPageSize: A4\n"
-                   "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                   "*CloseUI: *PageSize\n"
-                   "*OpenUI *PageRegion: PickOne\n"
-                   "*DefaultPageRegion: A4\n"
-                   "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                   "*CloseUI: *PageRegion\n"
-                   "*DefaultImageableArea: A4\n"
-                   "*ImageableArea A4: \"%1\"\n"
-                   "*DefaultPaperDimension: A4\n"
-                   "*PaperDimension A4: \"595 842\"\n")
-            .arg(area);
+                             .arg(m.left())
+                             .arg(m.bottom())
+                             .arg(595 - m.right())
+                             .arg(842 - m.top());
+    return QStringLiteral("*PPD-Adobe: \"4.3\"\n"
+                          "*FormatVersion: \"4.3\"\n"
+                          "*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n"
+                          "*LanguageEncoding: ISOLatin1\n"
+                          "*PCFileName: \"TPXTEST.PPD\"\n"
+                          "*Manufacturer: \"Tempadix\"\n"
+                          "*Product: \"(Test printer)\"\n"
+                          "*ModelName: \"Tempadix test printer\"\n"
+                          "*ShortNickName: \"Tempadix test printer\"\n"
+                          "*NickName: \"Tempadix test printer\"\n"
+                          "*PSVersion: \"(3010.000) 0\"\n"
+                          "*LanguageLevel: \"3\"\n"
+                          "*ColorDevice: True\n"
+                          "*DefaultColorSpace: RGB\n"
+                          "*cupsFilter: \"application/pdf 0 gziptoany\"\n"
+                          "*OpenUI *PageSize/Media Size: PickOne\n"
+                          "*DefaultPageSize: A4\n"
+                          "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                          "*CloseUI: *PageSize\n"
+                          "*OpenUI *PageRegion: PickOne\n"
+                          "*DefaultPageRegion: A4\n"
+                          "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                          "*CloseUI: *PageRegion\n"
+                          "*DefaultImageableArea: A4\n"
+                          "*ImageableArea A4: \"%1\"\n"
+                          "*DefaultPaperDimension: A4\n"
+                          "*PaperDimension A4: \"595 842\"\n")
+        .arg(area);
 }
 } // namespace
 
@@ -128,16 +127,17 @@ bool CupsScheduler::Start()
         return false;
     }
     if (!m_dir) {
-        m_dir = std::make_unique<QTemporaryDir>(baseFolder() + QStringLiteral("/tempadix-cups-XXXXXX"));
+        m_dir = std::make_unique<QTemporaryDir>(
+            baseFolder() + QStringLiteral("/tempadix-cups-XXXXXX"));
         if (!m_dir->isValid()) {
             m_error = QStringLiteral("no temporary folder: ") + m_dir->errorString();
             return false;
         }
         // cupsd runs its filters as an unprivileged user, who must reach the spool.
-        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                      | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                      | QFileDevice::ExeOther);
+        QFile::setPermissions(m_dir->path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                | QFileDevice::ExeOther);
         for (const char *sub : { "spool/tmp", "cache", "state", "log" })
             QDir(m_dir->path()).mkpath(QString::fromLatin1(sub));
         const QString conf = QStringLiteral("Listen %1\n"
@@ -154,7 +154,7 @@ bool CupsScheduler::Start()
                                             "  SubscriptionPrivateValues none\n"
                                             "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                             "</Policy>\n")
-                                     .arg(socket());
+                                 .arg(socket());
         const QString files = QStringLiteral("FileDevice Yes\n"
                                              "ServerRoot %1\n"
                                              "RequestRoot %1/spool\n"
@@ -164,7 +164,7 @@ bool CupsScheduler::Start()
                                              "ErrorLog %1/log/error_log\n"
                                              "AccessLog %1/log/access_log\n"
                                              "PageLog %1/log/page_log\n")
-                                      .arg(m_dir->path());
+                                  .arg(m_dir->path());
         if (!writeFile(path(QStringLiteral("cupsd.conf")), conf)
             || !writeFile(path(QStringLiteral("cups-files.conf")), files)) {
             m_error = QStringLiteral("cannot write the scheduler's configuration");
@@ -173,9 +173,9 @@ bool CupsScheduler::Start()
     }
 
     QFile::remove(socket());
-    m_cupsd.start(cupsd(), { QStringLiteral("-f"), QStringLiteral("-c"),
-                             path(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
-                             path(QStringLiteral("cups-files.conf")) });
+    m_cupsd.start(cupsd(),
+        { QStringLiteral("-f"), QStringLiteral("-c"), path(QStringLiteral("cupsd.conf")),
+            QStringLiteral("-s"), path(QStringLiteral("cups-files.conf")) });
     if (!m_cupsd.waitForStarted(5000)) {
         m_error = QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
         return false;
@@ -191,7 +191,7 @@ bool CupsScheduler::Start()
     while (!deadline.hasExpired()) {
         if (m_cupsd.state() != QProcess::Running) {
             m_error = QStringLiteral("cupsd stopped: ") + QString::fromLocal8Bit(m_cupsd.readAll())
-                    + LogTail();
+                + LogTail();
             return false;
         }
         QLocalSocket probe;
@@ -222,10 +222,11 @@ bool CupsScheduler::run(const QString &program, const QStringList &arguments)
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(tool(program), QStringList { QStringLiteral("-h"), socket() } + arguments);
     const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
+        && process.exitCode() == 0;
     if (!ok)
-        m_error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
-                + QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        m_error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
+            + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll())
+            + process.errorString();
     return ok;
 }
 
@@ -242,8 +243,8 @@ bool CupsScheduler::AddQueue(const QString &name, bool makeDefault, const QMargi
         return false;
     }
     if (!run(QStringLiteral("lpadmin"),
-             { QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-               QStringLiteral("file://") + OutputFile(name), QStringLiteral("-P"), description }))
+            { QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("file://") + OutputFile(name), QStringLiteral("-P"), description }))
         return false;
     return !makeDefault || run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), name });
 }
@@ -290,8 +291,8 @@ bool CupsScheduler::WaitForFinishedJobs(int count, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         const QList<Job> jobs = Jobs();
-        const bool finished = std::all_of(jobs.begin(), jobs.end(),
-                                          [](const Job &job) { return job.finished; });
+        const bool finished
+            = std::all_of(jobs.begin(), jobs.end(), [](const Job &job) { return job.finished; });
         if (jobs.size() == count && finished)
             return true;
         if (deadline.hasExpired())
