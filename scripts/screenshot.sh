@@ -3,11 +3,11 @@
 # Usage: scripts/screenshot.sh PROGRAM OUTPUT.png [xdotool commands run before the shot]
 set -euo pipefail
 program=$1; out=$2; shift 2
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-sleep 1
+. "$(dirname "$0")/xvfb.sh"
+app=""
+trap 'kill $app $XVFB_PID 2>/dev/null || true' EXIT
+start_xvfb || { echo "Xvfb n'a pas démarré" >&2; exit 1; }
+display=:$DISPLAY_NUMBER
 export DISPLAY=$display LANG=${LANG_OVERRIDE:-fr_FR.UTF-8} LC_ALL=${LANG_OVERRIDE:-fr_FR.UTF-8}
 "$program" &
 app=$!

@@ -11,7 +11,7 @@ failed=0
 
 check() { # name condition-result
   if [ "$2" = 0 ]; then echo "PASS   : $1"; passed=$((passed + 1));
-  else echo "FAIL!  : $1"; failed=$((failed + 1)); fi
+  else echo "FAIL!  : $1"; failed=$((failed + 1)); return 1; fi
 }
 
 work=$(mktemp -d)
@@ -19,15 +19,11 @@ export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home TMPDIR=$work/tmp
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME" "$TMPDIR"
 unset QT_QPA_PLATFORM
 
-display=""
-for n in $(seq 101 140); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() { kill "$xvfb" 2>/dev/null; pkill -P $$ 2>/dev/null; rm -rf "$work"; }
+. "$(dirname "$0")/../../scripts/xvfb.sh"
+cleanup() { kill "${XVFB_PID:-}" 2>/dev/null; pkill -P $$ 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+start_xvfb || { echo "FAIL!  : no private X server"; exit 1; }
+display=:$DISPLAY_NUMBER
 
 find_window() { # waits for the main window of a copy, prints its id
   for _ in $(seq 100); do
@@ -49,7 +45,7 @@ wait_exit() { # pid -> sets status to its exit status, or "running" after 10 s
 # Closing the window.
 DISPLAY=$display "$program" 2>"$work/first.err" &
 first=$!
-win=$(find_window); check "the window appears" $?
+win=$(find_window); check "the window appears" $? || cat "$work/first.err"
 DISPLAY=$display /usr/bin/python3 "$close_window" "$win"
 wait_exit $first
 [ "$status" = 0 ]; check "closing the window ends with status 0 (got $status)" $?
