@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine, starts the installed program under a
+# private X server until its window shows, then removes the package and checks nothing is left.
+# Needs root (CI runs as root) and a machine where tempadix is not installed already.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() { echo "ÉCHEC : $*" >&2; exit 1; }
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
+
+if dpkg-query -W -f='${Status}' tempadix 2>/dev/null | grep -q 'install ok installed'; then
+  fail "tempadix est déjà installé ici ; retirez-le d'abord (apt-get remove tempadix)"
+fi
+
+make package
+debs=(build/release/tempadix_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "il faut un seul paquet tempadix_*.deb dans build/release"
+deb=${debs[0]}
+dpkg -I "$deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(basename "$deb")" = "tempadix_$(field Version)_$(field Architecture).deb" ] ||
+  fail "le nom $(basename "$deb") ne suit pas nom_version_architecture.deb"
+depends=$(field Depends)
+depends_on() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx "$1"; }
+
+# Every library the program links to must come from a package it depends on; the rest it needs
+# at run time without linking to it.
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if [ -n "${app:-}" ]; then kill "$app" 2>/dev/null || true; fi
+  if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ $installed -eq 1 ]; then "${as_root[@]}" apt-get remove -y -q tempadix >/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+dpkg-deb -x "$deb" "$work/root"
+# With /usr merged, dpkg may know a library under /lib or under /usr/lib.
+owner_of() {
+  local p
+  for p in "$1" "/usr$1" "${1#/usr}"; do
+    dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1 && return 0
+  done
+  return 1
+}
+while read -r soname; do
+  lib=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64|x86_64|64bit/ { print $NF; exit }')
+  [ -n "$lib" ] || lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+  [ -n "$lib" ] || fail "la bibliothèque $soname est introuvable"
+  owner=$(owner_of "$lib") || fail "aucun paquet ne fournit $lib"
+  depends_on "$owner" || fail "le paquet ne dépend pas de $owner, qui fournit $soname"
+done < <(objdump -p "$work/root/usr/bin/tempadix" | awk '$1 == "NEEDED" { print $2 }')
+for p in qt6-translations-l10n fonts-liberation qt6-qpa-plugins; do
+  depends_on "$p" || fail "le paquet ne dépend pas de $p"
+done
+
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb"
+installed=1
+mapfile -t files < <(dpkg -L tempadix | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+for f in /usr/bin/tempadix /usr/share/tempadix/Lisez-moi.rtf /usr/share/applications/tempadix.desktop; do
+  printf '%s\n' "${files[@]}" | grep -qx "$f" || fail "$f n'est pas installé par le paquet"
+done
+[ -f /usr/share/qt6/translations/qtbase_fr.qm ] || fail "les traductions françaises de Qt manquent"
+desktop-file-validate /usr/share/applications/tempadix.desktop
+appstreamcli validate --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
+
+# The installed program under an English system, as a user's desktop would start it. A private
+# temporary folder keeps it from finding a copy started by someone else on this machine.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+sleep 1
+DISPLAY=$display TMPDIR=$work LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 /usr/bin/tempadix >"$work/out" 2>&1 &
+app=$!
+win=
+for _ in $(seq 100); do
+  win=$(DISPLAY=$display xdotool search --onlyvisible --name 'Tempadix \(version' 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$win" ] || { cat "$work/out" >&2; fail "la fenêtre du programme installé n'est pas apparue"; }
+kill -0 "$app" || fail "le programme installé s'est arrêté"
+echo "fenêtre du programme installé : $(DISPLAY=$display xdotool getwindowname "$win")"
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=
+
+"${as_root[@]}" apt-get remove -y -q tempadix
+installed=0
+left=()
+for f in "${files[@]}" /usr/share/tempadix; do
+  if [ -e "$f" ]; then left+=("$f"); fi
+done
+[ ${#left[@]} -eq 0 ] || fail "restent après apt-get remove : ${left[*]}"
+echo "paquet conforme : $(basename "$deb")"
