@@ -146,7 +146,7 @@ if ! [ -s "$out" ]; then
 fi
 
 pdfinfo "$out" | grep -q '^Pages: *2$' || { echo "le travail n'a pas deux pages" >&2; exit 1; }
-pdftoppm -png -r 40 "$out" "$work/page"
+pdftoppm -png -r 60 "$out" "$work/page"
 convert "$work"/page-*1.png "$work"/page-*2.png -bordercolor '#888888' -border 1 \
   -bordercolor white -border 8 +append docs/images/semaine.png
 echo "docs/images/semaine.png"
