@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch folder and checks what a desktop and a software centre
 # will read there.
-# Usage: check-install.sh BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION
 set -euo pipefail
-build=$1 source=$2 prefix=$3 bindir=$4 datadir=$5 version=$6
+cmake=$1 build=$2 source=$3 prefix=$4 bindir=$5 datadir=$6 version=$7
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-DESTDIR=$root cmake --install "$build" >/dev/null
+DESTDIR=$root "$cmake" --install "$build" >/dev/null
 
 failures=0
 fail() { echo "ÉCHEC : $*" >&2; failures=$((failures + 1)); }
