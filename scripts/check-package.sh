@@ -23,7 +23,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "tempadix_$(field Version)_$(field Architecture).deb" ] ||
   fail "le nom $(basename "$deb") ne suit pas nom_version_architecture.deb"
 depends=$(field Depends)
-depends_on() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx "$1"; }
+depends_on() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -x "$1" >/dev/null; }
 
 # Every library the program links to must come from a package it depends on; the rest it needs
 # at run time without linking to it.
@@ -60,9 +60,13 @@ done
 installed=1
 mapfile -t files < <(dpkg -L tempadix | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 for f in /usr/bin/tempadix /usr/share/tempadix/Lisez-moi.rtf /usr/share/applications/tempadix.desktop; do
-  printf '%s\n' "${files[@]}" | grep -qx "$f" || fail "$f n'est pas installé par le paquet"
+  printf '%s\n' "${files[@]}" | grep -x "$f" >/dev/null || fail "$f n'est pas installé par le paquet"
 done
 [ -f /usr/share/qt6/translations/qtbase_fr.qm ] || fail "les traductions françaises de Qt manquent"
+# The help document's folder is compiled into the program (as UTF-16 or as plain text).
+help=$(printf '%s\n' "${files[@]}" | grep '/Lisez-moi\.rtf$')
+{ strings -e l /usr/bin/tempadix; strings -a /usr/bin/tempadix; } | grep -xF "$(dirname "$help")/" >/dev/null ||
+  fail "le programme installé ne cherche pas son aide dans $(dirname "$help")"
 desktop-file-validate /usr/share/applications/tempadix.desktop
 appstreamcli validate --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
 
