@@ -72,10 +72,12 @@ appstreamcli validate --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
 
 # The installed program under an English system, as a user's desktop would start it. A private
 # temporary folder keeps it from finding a copy started by someone else on this machine.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
+. scripts/xvfb.sh
+started=0
+start_xvfb && started=1
+xvfb=$XVFB_PID
+[ $started -eq 1 ] || fail "Xvfb n'a pas démarré"
+display=:$DISPLAY_NUMBER
 DISPLAY=$display TMPDIR=$work LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 /usr/bin/tempadix >"$work/out" 2>&1 &
 app=$!
 win=

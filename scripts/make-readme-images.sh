@@ -114,11 +114,12 @@ for _ in $(seq 50); do [ -S "$CUPS_SERVER" ] && break; sleep 0.2; done
 lpadmin -p Planning -E -v "file://$out" -P "$cups/planning.ppd" 2>/dev/null
 lpadmin -d Planning
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x400x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-export DISPLAY=$display
+. scripts/xvfb.sh
+started=0
+start_xvfb && started=1
+pids+=("$XVFB_PID")
+[ $started -eq 1 ] || { echo "Xvfb n'a pas démarré" >&2; exit 1; }
+export DISPLAY=:$DISPLAY_NUMBER
 LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 "$program" >/dev/null 2>&1 &
 pids+=($!)
 win=
