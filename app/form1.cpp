@@ -11,6 +11,8 @@ QFont windowFont()
 {
     QFont font(QStringLiteral("Microsoft Sans Serif"));
     font.setPointSizeF(8.25); // 11 pixels at 96 dpi
+    // Its Linux stand-in is a little wider; narrowed, the captions keep the design's widths.
+    font.setStretch(95);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }

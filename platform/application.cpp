@@ -31,8 +31,8 @@ TApplication::~TApplication()
 
 void TApplication::SetTitle(const QString &title)
 {
+    // Not Qt's display name: Qt would append it to every window caption.
     m_title = title;
-    QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString TApplication::ExeName() const
