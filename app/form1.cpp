@@ -52,7 +52,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     // Creation order is the design's; the tab order is set below.
     Label1 = label(8, 8, 126, 13, QStringLiteral("Date de début du planning"));
     Label2 = label(232, 8, 113, 13, QStringLiteral("Durée rendez-vous (mn)"));
-    Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 Tempadix, logiciel libre"));
+    Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 L'équipe Tempadix"));
     Label4 = label(8, 88, 221, 13, QStringLiteral("Heure de début du planning pour chaque jour :"));
     const QFont letters = letterFont();
     QPalette red;
