@@ -50,6 +50,7 @@ private slots:
     void windowDefaults();
     void controlGeometry_data();
     void controlGeometry();
+    void layoutFollowsTheTextHeight();
     void tabOrderAndStartFocus();
     void lettersFollowTheFirstDay_data();
     void lettersFollowTheFirstDay();
@@ -175,6 +176,28 @@ void tst_MainWindow::controlGeometry()
     } else {
         QCOMPARE(w->geometry(), geometry);
     }
+}
+
+void tst_MainWindow::layoutFollowsTheTextHeight()
+{
+    // Run at 96 dpi and again, as its own CTest entry, at 120 dpi without Qt's own scaling.
+    TForm1 f;
+    f.show();
+    QImage design(1, 1, QImage::Format_ARGB32);
+    design.setDotsPerMeterX(3780);
+    design.setDotsPerMeterY(3780);
+    const double scale = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
+    QCOMPARE(f.ScaleFactor(), scale);
+    if (f.logicalDpiY() == 96)
+        QCOMPARE(scale, 1.0);
+    else
+        QVERIFY(scale > 1.1);
+    auto scaled = [scale](int v) { return int(std::lround(v * scale)); };
+    QCOMPARE(f.size(), QSize(scaled(351), scaled(234)));
+    QCOMPARE(f.Button1->geometry(), QRect(scaled(224), scaled(176), scaled(75), scaled(25)));
+    QCOMPARE(f.SpinEdit7->geometry(), QRect(scaled(296), scaled(136), scaled(41), scaled(22)));
+    QCOMPARE(f.Label11->pos(), QPoint(scaled(312), scaled(112)));
+    QVERIFY(f.Label2->geometry().right() < f.width());
 }
 
 void tst_MainWindow::tabOrderAndStartFocus()
