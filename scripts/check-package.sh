@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it on this machine, starts the installed program under a
-# private X server until its window shows, then removes the package and checks nothing is left.
+# private X server and has it print one week on a private CUPS scheduler, then removes the
+# package and checks nothing is left. The machine's own printers are never touched.
 # Needs root (CI runs as root) and a machine where tempadix is not installed already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +30,12 @@ depends_on() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -x "
 # at run time without linking to it.
 work=$(mktemp -d)
 installed=0
+. scripts/private-cups.sh
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 cleanup() {
-  if [ -n "${app:-}" ]; then kill "$app" 2>/dev/null || true; fi
-  if [ -n "${xvfb:-}" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ -n "${app:-}" ]; then stop "$app"; fi
+  stop_private_cups
+  if [ -n "${xvfb:-}" ]; then stop "$xvfb"; fi
   if [ $installed -eq 1 ]; then "${as_root[@]}" apt-get remove -y -q tempadix >/dev/null || true; fi
   rm -rf "$work"
 }
@@ -70,15 +74,23 @@ help=$(printf '%s\n' "${files[@]}" | grep '/Lisez-moi\.rtf$')
 desktop-file-validate /usr/share/applications/tempadix.desktop
 appstreamcli validate --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
 
-# The installed program under an English system, as a user's desktop would start it. A private
-# temporary folder keeps it from finding a copy started by someone else on this machine.
+# The installed program under an English system, as the menu entry starts it, printing on the
+# default queue of a private scheduler. A private temporary folder keeps it from finding a copy
+# started by someone else on this machine; a private HOME, from the user's lpoptions.
+start_private_cups || { private_cups_log >&2; fail "le planificateur CUPS privé n'a pas démarré"; }
 . scripts/xvfb.sh
 started=0
 start_xvfb && started=1
 xvfb=$XVFB_PID
 [ $started -eq 1 ] || fail "Xvfb n'a pas démarré"
 display=:$DISPLAY_NUMBER
-DISPLAY=$display TMPDIR=$work LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 /usr/bin/tempadix >"$work/out" 2>&1 &
+exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/tempadix.desktop | head -1)
+# Without its field codes (%f, %U...), which stand for no file here.
+read -r -a launch <<<"${exec_line// %[a-zA-Z]/}"
+[ ${#launch[@]} -gt 0 ] && [ "$(realpath -q "$(command -v "${launch[0]}")")" = "$(realpath /usr/bin/tempadix)" ] ||
+  fail "l'entrée du menu ne lance pas /usr/bin/tempadix (Exec=$exec_line)"
+DISPLAY=$display TMPDIR=$work HOME=$PRIVATE_CUPS_HOME LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
+  "${launch[@]}" >"$work/out" 2>&1 &
 app=$!
 win=
 for _ in $(seq 100); do
@@ -90,9 +102,33 @@ done
 [ -n "$win" ] || { cat "$work/out" >&2; fail "la fenêtre du programme installé n'est pas apparue"; }
 kill -0 "$app" || fail "le programme installé s'est arrêté"
 echo "fenêtre du programme installé : $(DISPLAY=$display xdotool getwindowname "$win")"
-kill "$app"
-wait "$app" 2>/dev/null || true
+
+DISPLAY=$display press_imprimer "$win"
+if ! wait_private_cups_job 60; then
+  cat "$work/out" >&2
+  private_cups_log >&2
+  fail "« Imprimer » n'a produit aucun travail dans $PRIVATE_CUPS_OUT"
+fi
+kill -0 "$app" || { cat "$work/out" >&2; fail "le programme installé s'est arrêté pendant l'impression"; }
+pdf=$PRIVATE_CUPS_OUT
+pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" = 2 ] || fail "le travail imprimé a ${pages:-0} page(s) au lieu de 2"
+# Rounded to the point: an A4 page may be given as 595.276 x 841.89 as well.
+sizes=$(pdfinfo -f 1 -l 2 "$pdf" |
+  awk '/^Page +[0-9]+ size:/ { printf "%.0f x %.0f\n", $4, $6 }' | sort -u)
+[ "$sizes" = "595 x 842" ] || fail "les pages imprimées ne sont pas des A4 portrait de 595 x 842 pts : $sizes"
+text=$(pdftotext -enc UTF-8 "$pdf" -)
+grep -qF NOTES <<<"$text" || fail "le travail imprimé n'a pas de cadre NOTES"
+week=$(grep -oE 'Semaine n° [0-9]+' <<<"$text" | head -1 || true)
+[ -n "$week" ] || fail "le travail imprimé n'a pas de « Semaine n° »"
+echo "travail imprimé : $pages pages de $sizes pts, avec « NOTES » et « $week »"
+echo "file d'attente privée : $(lpstat -W completed -o | head -1)"
+
+stop "$app"
 app=
+stop_private_cups
+stop "$xvfb"
+xvfb=
 
 "${as_root[@]}" apt-get remove -y -q tempadix
 installed=0
