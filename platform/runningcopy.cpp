@@ -1,7 +1,10 @@
 #include "runningcopy.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -18,11 +21,20 @@ TRunningCopy::~TRunningCopy() = default;
 
 QString TRunningCopy::SocketName(const QString &name)
 {
-    return QStringLiteral("%1-%2").arg(name.toLower()).arg(::getuid());
+    // The runtime folder belongs to this user alone (mode 0700), so nobody else can plant a
+    // socket there that would pass for a running copy; /tmp would let anyone do so.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QStringLiteral("%1/%2-%3.socket").arg(folder, name.toLower()).arg(::getuid());
 }
 
 bool TRunningCopy::tryAsk()
 {
+    // Only a socket of this user's own is asked.
+    const QFileInfo socketFile(m_socketName);
+    if (!socketFile.exists() || socketFile.ownerId() != ::getuid())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_socketName);
     if (!socket.waitForConnected(kTimeoutMs))

@@ -63,6 +63,37 @@ count=$(DISPLAY=$display xdotool search --name '^Tempadix \(version 2\.01\)$' 2>
 [ "$count" = 1 ]; check "only one window is shown (got $count)" $?
 kill $first 2>/dev/null; wait $first 2>/dev/null
 
+# A socket that another user planted where a running copy would listen is not taken for one.
+if [ "$(id -u)" = 0 ]; then
+  socket="$XDG_RUNTIME_DIR/tempadix-$(id -u).socket"
+  rm -f "$socket" # left by the copy killed above
+  /usr/bin/python3 - "$socket" <<'PY' &
+import os, pwd, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+os.chown(sys.argv[1], pwd.getpwnam("nobody").pw_uid, -1)
+s.listen(5)
+s.settimeout(20)
+try:
+    while True:
+        c, _ = s.accept()
+        c.recv(64)
+        c.sendall(b"ok\n")
+        c.close()
+except OSError:
+    pass
+PY
+  impostor=$!
+  for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
+  DISPLAY=$display "$program" 2>"$work/third.err" &
+  third=$!
+  find_window >/dev/null; check "a socket of another user does not stop the start-up" $?
+  kill $third $impostor 2>/dev/null; wait $third $impostor 2>/dev/null
+  rm -f "$socket"
+else
+  echo "SKIP   : a socket of another user (needs root to plant one)"
+fi
+
 # No display at all.
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$work/none.out" 2>"$work/none.err"
 status=$?
