@@ -82,6 +82,8 @@ void TApplication::ShowException(const Exception &error)
         return;
     }
     QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, m_mainForm);
+    // Messages quote what the user typed: never let it be read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -109,6 +111,7 @@ void ReportStartupError(const char *className, const QString &message, bool disp
     if (displayAvailable && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Erreur de l'application"), text,
                         QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
 }

@@ -57,7 +57,6 @@ void tst_Application::handlerErrorsReachTheBox()
     QFETCH(int, kind);
     QFETCH(QStringList, shown);
     TestEnvironment env;
-    bool after = false;
     RunHandler([kind] {
         switch (kind) {
         case 0: throw EPrinter(QStringLiteral("Impression en cours"));
@@ -66,8 +65,6 @@ void tst_Application::handlerErrorsReachTheBox()
         default: throw 42;
         }
     });
-    after = true;
-    QVERIFY(after);
     QCOMPARE(env.TakeErrors(), shown);
 }
 
@@ -81,7 +78,7 @@ void tst_Application::errorBoxLooksAsItShould()
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    bool modal = false, mainDisabled = false;
+    bool modal = false, ownedByMain = false, plain = false;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
@@ -90,16 +87,18 @@ void tst_Application::errorBoxLooksAsItShould()
         icon = box->icon();
         buttons = box->buttons().size();
         modal = box->windowModality() == Qt::ApplicationModal;
-        mainDisabled = !main.isEnabledTo(nullptr) || QApplication::activeModalWidget() == box;
+        ownedByMain = box->parentWidget() == &main;
+        plain = box->textFormat() == Qt::PlainText;
         box->button(QMessageBox::Ok)->click();
     });
-    RunHandler([] { throw EConvertError(QStringLiteral("'abc' n'est pas une valeur entière correcte")); });
+    RunHandler([] { throw EConvertError(QStringLiteral("'<b>abc</b>' n'est pas une valeur entière correcte")); });
     QCOMPARE(caption, QStringLiteral("Tempadix"));
-    QCOMPARE(text, QStringLiteral("'abc' n'est pas une valeur entière correcte."));
+    QCOMPARE(text, QStringLiteral("'<b>abc</b>' n'est pas une valeur entière correcte."));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, 1);
-    QVERIFY(modal);
-    QVERIFY(mainDisabled);
+    QVERIFY(modal); // the other windows take no input while it shows
+    QVERIFY(ownedByMain);
+    QVERIFY(plain); // typed text is shown as typed, never as markup
 }
 
 void tst_Application::startupErrorText()
