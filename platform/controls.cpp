@@ -159,14 +159,7 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     int value = 0;
-    const QString current = text();
-    bool ok = true;
-    try {
-        value = StrToInt(current);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok && (value < MinValue || value > MaxValue))
+    if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue))
         SetValue(value);
     QAbstractSpinBox::focusOutEvent(event);
 }

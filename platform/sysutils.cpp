@@ -85,6 +85,11 @@ int StrToIntDef(const QString &text, int fallback)
     return parseInt(text, value) ? value : fallback;
 }
 
+bool TryStrToInt(const QString &text, int &value)
+{
+    return parseInt(text, value);
+}
+
 QString IntToStr(std::int64_t value)
 {
     return QString::number(value);
@@ -92,7 +97,7 @@ QString IntToStr(std::int64_t value)
 
 int Round(double value)
 {
-    if (std::isnan(value) || value >= 2147483647.5 || value <= -2147483648.5)
+    if (std::isnan(value) || value >= 2147483647.5 || value < -2147483648.5)
         throw EInvalidOp(QStringLiteral("Opération flottante incorrecte"));
     // nearbyint follows the default rounding mode, which is to nearest, ties to even.
     return static_cast<int>(std::nearbyint(value));

@@ -10,6 +10,9 @@ int StrToInt(const QString &text);
 // Like StrToInt, but gives fallback instead of throwing.
 int StrToIntDef(const QString &text, int fallback);
 
+// Like StrToInt, but says whether the text is an integer instead of throwing.
+bool TryStrToInt(const QString &text, int &value);
+
 // Plain decimal digits, "-" for a negative number.
 QString IntToStr(std::int64_t value);
 

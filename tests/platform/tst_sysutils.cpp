@@ -99,6 +99,9 @@ void tst_SysUtils::round_data()
     QTest::newRow("above half") << 166.67 << true << 167;
     QTest::newRow("largest") << 2147483647.0 << true << 2147483647;
     QTest::newRow("smallest") << -2147483648.0 << true << std::numeric_limits<int>::min();
+    QTest::newRow("half below smallest goes to even") << -2147483648.5 << true
+                                                      << std::numeric_limits<int>::min();
+    QTest::newRow("half above largest goes to even") << 2147483646.5 << true << 2147483646;
     QTest::newRow("above 32 bits") << 2147483648.0 << false << 0;
     QTest::newRow("below 32 bits") << -2147483649.0 << false << 0;
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << 0;
