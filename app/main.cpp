@@ -6,7 +6,6 @@
 #include "translations.h"
 
 #include <QApplication>
-#include <QFont>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,14 +30,6 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         g_previousHandler(type, context, msg);
 }
 
-void useMetricCompatibleFonts()
-{
-    // The window's design fonts are not on a Linux desktop; Liberation Sans has their metrics.
-    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,7 +43,7 @@ int main(int argc, char *argv[])
     TApplication application;
     try {
         LoadQtTranslations(qtApp);
-        useMetricCompatibleFonts();
+        UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
         application.SetTitle(QStringLiteral("Tempadix"));
 

@@ -146,7 +146,7 @@ int main(int argc, char *argv[])
 {
     QApplication qtApp(argc, argv);
     TApplication application;
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    UseMetricCompatibleFonts();
     SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
     QString failure;
     application.SetMessageBoxHookForTesting(

@@ -1,15 +1,8 @@
 #include "regional.h"
 
-namespace {
+#include <QFont>
 
-// Qt's date format letters (d, M, y) to the ones FormatDateTime reads (d, m, y).
-QString toFormatLetters(const QString &qtFormat)
-{
-    QString out;
-    for (const QChar c : qtFormat)
-        out += c == u'M' ? QChar(u'm') : c;
-    return out;
-}
+namespace {
 
 TFormatSettings &current()
 {
@@ -34,7 +27,6 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
         s.ShortMonthNames[m] = locale.monthName(m + 1, QLocale::ShortFormat);
     }
     const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    s.ShortDateFormat = toFormatLetters(shortFormat);
     for (const QChar c : shortFormat) {
         if (!c.isLetter() && c != u'\'') {
             s.DateSeparator = c;
@@ -53,4 +45,11 @@ const TFormatSettings &FormatSettings()
 void SetFormatSettings(const TFormatSettings &settings)
 {
     current() = settings;
+}
+
+void UseMetricCompatibleFonts()
+{
+    // Liberation Sans has the metrics of the fonts the window and the planning were laid out in.
+    for (const char *name : { "Microsoft Sans Serif", "MS Sans Serif", "Arial" })
+        QFont::insertSubstitution(QString::fromLatin1(name), QStringLiteral("Liberation Sans"));
 }

@@ -11,7 +11,6 @@ struct TFormatSettings {
     std::array<QString, 12> LongMonthNames; // index 0 is January
     std::array<QString, 12> ShortMonthNames;
     QChar DateSeparator = u'/';
-    QString ShortDateFormat; // in FormatDateTime's letters, e.g. "dd/mm/yyyy"
     QChar DecimalSeparator = u',';
     QLocale Locale; // the locale these settings came from, for the controls
 };
@@ -21,6 +20,9 @@ const TFormatSettings &FormatSettings();
 
 // Reads the settings from a locale (QLocale::system() at start-up: LC_ALL, LC_TIME, LANG).
 TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
+
+// Maps the Windows font names the layout was designed with to their metric twins.
+void UseMetricCompatibleFonts();
 
 // Replaces the settings in force (start-up, and tests that need other settings).
 void SetFormatSettings(const TFormatSettings &settings);

@@ -1,12 +1,9 @@
 #include "testsupport.h"
 
-#include <QFont>
 
 TestEnvironment::TestEnvironment()
 {
-    QFont::insertSubstitution(QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    UseMetricCompatibleFonts();
     SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
     App.SetTitle(QStringLiteral("Tempadix"));
     App.SetMessageBoxHookForTesting(
