@@ -1,5 +1,6 @@
 #include "form1.h"
 #include "form1access.h"
+#include "recordingprinter.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -65,6 +66,7 @@ private slots:
 private:
     std::unique_ptr<TestEnvironment> env;
     UrlRecorder recorder;
+    RecordingPrinter *printer = nullptr; // shows whether "Imprimer" was pressed
 };
 
 void tst_MainWindow::init()
@@ -74,12 +76,17 @@ void tst_MainWindow::init()
     SetDateSourceForTesting(&today);
     recorder.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    auto recording = std::make_unique<RecordingPrinter>();
+    printer = recording.get();
+    SetPrinter(std::move(recording));
 }
 
 void tst_MainWindow::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     SetDateSourceForTesting(nullptr);
+    SetPrinter(nullptr);
+    printer = nullptr;
     env.reset();
 }
 
@@ -188,6 +195,10 @@ void tst_MainWindow::layoutFollowsTheTextHeight()
     design.setDotsPerMeterY(3780);
     const double scale = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
     QCOMPARE(f.ScaleFactor(), scale);
+    const int expectedDpi = qEnvironmentVariableIsSet("TEMPADIX_TEST_DPI")
+            ? qEnvironmentVariableIntValue("TEMPADIX_TEST_DPI")
+            : 96;
+    QCOMPARE(f.logicalDpiY(), expectedDpi);
     if (f.logicalDpiY() == 96)
         QCOMPARE(scale, 1.0);
     else
@@ -335,9 +346,12 @@ void tst_MainWindow::enterAndEscapePressNoButtonWithoutFocus()
     }
     QVERIFY(f.isVisible());
     QVERIFY(recorder.urls.isEmpty());
+    QVERIFY(printer->Calls().isEmpty());
+    QVERIFY(env->TakeErrors().isEmpty());
     f.Button2->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.Button2, Qt::Key_Return);
     QCOMPARE(recorder.urls.size(), 1);
+    QVERIFY(printer->Calls().isEmpty());
     QFile::remove(doc);
 }
 

@@ -204,7 +204,11 @@ void TestSpooler::cleanup()
 bool TestSpooler::startScheduler(bool withDefault, const QMarginsF &marginsPt)
 {
     if (const QString why = CupsScheduler::Unavailable(); !why.isEmpty()) {
-        QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+        // CI runs as root with everything installed: there, a missing scheduler is a fault.
+        if (qEnvironmentVariableIsSet("CI"))
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        else
+            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
         return false;
     }
     m_scheduler = std::make_unique<CupsScheduler>();
