@@ -11,7 +11,9 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 
 if dpkg-query -W -f='${Status}' tempadix 2>/dev/null | grep -q 'install ok installed'; then
-  fail "tempadix est déjà installé ici ; retirez-le d'abord (apt-get remove tempadix)"
+  # CI reuses the machine of the session before it, which may have installed the package.
+  [ "${CI:-}" = true ] || fail "tempadix est déjà installé ici ; retirez-le d'abord (apt-get remove tempadix)"
+  "${as_root[@]}" apt-get remove -y -q tempadix >/dev/null
 fi
 
 make package
