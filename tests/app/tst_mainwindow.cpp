@@ -294,6 +294,12 @@ void tst_MainWindow::keyboardEditLeavesLettersUntilCloseUp()
     f.DateTimePicker1->DropDown();
     QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
+    // The calendar hangs below the field, right edges aligned.
+    const QRect popup = calendar->window()->frameGeometry();
+    const QPoint fieldBottomRight =
+            f.DateTimePicker1->mapToGlobal(QPoint(f.DateTimePicker1->width(), f.DateTimePicker1->height()));
+    QCOMPARE(popup.right() + 1, fieldBottomRight.x());
+    QVERIFY(popup.top() >= fieldBottomRight.y() - 1);
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
     QCOMPARE(letters(f), QStringLiteral("JVSDLMM"));
