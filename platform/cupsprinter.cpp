@@ -121,7 +121,11 @@ void TCupsPrinter::requireSettings()
         return;
     if (!m_destination) {
         // Looked for again at each use until one is found; then kept for good.
-        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+        const QByteArray requested = m_requestedName.toUtf8();
+        cups_dest_t *dest = cupsGetNamedDest(
+            CUPS_HTTP_DEFAULT, requested.isEmpty() ? nullptr : requested.constData(), nullptr);
+        if (!dest && !requested.isEmpty())
+            throw EPrinter(QStringLiteral("L'imprimante « %1 » est introuvable").arg(m_requestedName));
         if (!dest)
             throw EPrinter(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
         m_destination = std::make_unique<Destination>();
@@ -352,7 +356,9 @@ void TCupsPrinter::submit(const QByteArray &pdf)
         throw abandon(finished);
 }
 
-std::unique_ptr<TPrinter> CreateSystemPrinter()
+std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
 {
-    return std::make_unique<TCupsPrinter>();
+    auto printer = std::make_unique<TCupsPrinter>();
+    printer->SetRequestedDestination(destination);
+    return printer;
 }

@@ -39,6 +39,8 @@ public:
 
     // The destination's name once it has been found, else empty.
     QString DestinationName() const;
+    // Prints on the named queue instead of the default one; takes effect before first use.
+    void SetRequestedDestination(const QString &name) { m_requestedName = name; }
 
 private:
     struct Destination;
@@ -52,6 +54,7 @@ private:
     void submit(const QByteArray &pdf);
 
     QString m_outputPath;
+    QString m_requestedName; // empty: the default destination
     std::unique_ptr<Destination> m_destination;
     QMarginsF m_marginsMm; // of the portrait sheet
     TPrinterOrientation m_orientation = TPrinterOrientation::Portrait;

@@ -74,5 +74,6 @@ public:
 TPrinter &Printer();
 // Replaces the program's printer object (tests); returns the previous one.
 std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
-// The printer object for the system's default CUPS destination.
-std::unique_ptr<TPrinter> CreateSystemPrinter();
+// The printer object for the named CUPS destination, or the system's default one when the
+// name is empty.
+std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination = {});

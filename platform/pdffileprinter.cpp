@@ -1,0 +1,156 @@
+#include "pdffileprinter.h"
+
+#include "exceptions.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+bool toStandardOutput(const QString &path)
+{
+    return path == QStringLiteral("-");
+}
+
+int pixels(double mm)
+{
+    return qRound(mm * TPdfFilePrinter::Resolution / 25.4);
+}
+} // namespace
+
+TPdfFilePrinter::TPdfFilePrinter(
+    const QString &path, const QPageSize &paper, const QMarginsF &marginsMm)
+    : m_path(path), m_paper(paper), m_marginsMm(marginsMm)
+{
+}
+
+TPdfFilePrinter::~TPdfFilePrinter()
+{
+    closeDocument();
+}
+
+void TPdfFilePrinter::SetOrientation(TPrinterOrientation orientation)
+{
+    if (m_printing)
+        throw EPrinter(QStringLiteral("Impression en cours"));
+    m_orientation = orientation;
+}
+
+QPageLayout TPdfFilePrinter::pageLayout() const
+{
+    const QMarginsF &m = m_marginsMm;
+    if (m_orientation == TPrinterOrientation::Portrait)
+        return QPageLayout(m_paper, QPageLayout::Portrait, m, QPageLayout::Millimeter);
+    // The sheet turned a quarter to the left: its top edge becomes the left one.
+    return QPageLayout(m_paper, QPageLayout::Landscape,
+        QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
+}
+
+int TPdfFilePrinter::PageWidth()
+{
+    return pixels(pageLayout().paintRect(QPageLayout::Millimeter).width());
+}
+
+int TPdfFilePrinter::PageHeight()
+{
+    return pixels(pageLayout().paintRect(QPageLayout::Millimeter).height());
+}
+
+void TPdfFilePrinter::BeginDoc()
+{
+    if (m_printing)
+        throw EPrinter(QStringLiteral("Impression en cours"));
+    // Standard output gets the document only once it is whole; a file is written beside its
+    // target and takes its place when complete.
+    if (toStandardOutput(m_path))
+        m_output = std::make_unique<QBuffer>();
+    else
+        m_output = std::make_unique<QSaveFile>(m_path);
+    if (!m_output->open(QIODevice::WriteOnly)) {
+        const QString why = m_output->errorString();
+        closeDocument();
+        writeFailure(why);
+    }
+    m_writer = std::make_unique<QPdfWriter>(m_output.get());
+    m_writer->setResolution(Resolution);
+    m_writer->setTitle(QString());
+    m_writer->setCreator(QStringLiteral("Tempadix"));
+    m_painter = std::make_unique<QPainter>();
+    if (!m_writer->setPageLayout(pageLayout()) || !m_painter->begin(m_writer.get())) {
+        closeDocument();
+        throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
+    }
+    m_canvas.SetPainter(m_painter.get());
+    m_printing = true;
+}
+
+void TPdfFilePrinter::requireDocument() const
+{
+    if (!m_printing)
+        throw EPrinter(QStringLiteral("L'imprimante n'est pas en cours d'impression"));
+}
+
+void TPdfFilePrinter::NewPage()
+{
+    requireDocument();
+    if (!m_writer->newPage())
+        throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
+}
+
+void TPdfFilePrinter::EndDoc()
+{
+    requireDocument();
+    m_canvas.SetPainter(nullptr);
+    if (!m_painter->end()) {
+        closeDocument();
+        throw EPrinter(QStringLiteral("Le document n'a pas pu être terminé"));
+    }
+    m_painter.reset();
+    m_writer.reset();
+    if (auto *file = qobject_cast<QSaveFile *>(m_output.get())) {
+        if (!file->commit()) {
+            const QString why = file->errorString();
+            closeDocument();
+            writeFailure(why);
+        }
+    } else {
+        const QByteArray &pdf = static_cast<QBuffer *>(m_output.get())->data();
+        if (std::fwrite(pdf.constData(), 1, size_t(pdf.size()), stdout) != size_t(pdf.size())
+            || std::fflush(stdout) != 0) {
+            closeDocument();
+            writeFailure(QStringLiteral("écriture impossible"));
+        }
+    }
+    closeDocument();
+}
+
+void TPdfFilePrinter::Abort()
+{
+    closeDocument();
+}
+
+void TPdfFilePrinter::closeDocument()
+{
+    m_canvas.SetPainter(nullptr);
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_painter.reset();
+    m_writer.reset();
+    // An uncommitted save file removes what it wrote; the former file stays as it was.
+    if (auto *file = qobject_cast<QSaveFile *>(m_output.get()))
+        file->cancelWriting();
+    m_output.reset();
+    m_printing = false;
+}
+
+void TPdfFilePrinter::writeFailure(const QString &why)
+{
+    const QString where = toStandardOutput(m_path) ? QStringLiteral("la sortie standard")
+                                                   : QFileInfo(m_path).absoluteFilePath();
+    throw EPrinter(
+        QStringLiteral("Le planning n'a pas pu être enregistré dans « %1 » : %2").arg(where, why));
+}
