@@ -8,7 +8,10 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default
 
-run: build
+# Only the program: the suites and benchmarks wait for `make test` and `make bench`.
+run: deps
+	cmake --preset default
+	cmake --build --preset default --target tempadix
 	@bash scripts/default-printer.sh || true
 	./build/default/app/tempadix
 
@@ -26,12 +29,10 @@ bench: deps
 	bash bench/run.sh build/release
 
 package: deps
-	cmake --preset release
-	cmake --build --preset release
-	cd build/release && cpack -G DEB
+	bash scripts/build-package.sh
 
 install: package
-	apt-get install -y ./build/release/tempadix_*.deb
+	$(if $(filter 0,$(shell id -u)),,sudo) apt-get install -y ./build/package/tempadix_*.deb
 
 clean:
 	rm -rf build

@@ -1,4 +1,4 @@
-# What `cmake --install` puts on the system, and the Debian package made from it.
+# What `cmake --install` puts on the system; debian/ makes the Debian package from it.
 
 set(TEMPADIX_METAINFO_ID io.github.tempadix.tempadix)
 
@@ -17,34 +17,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/resources/tempadix-32.png
 install(FILES ${PROJECT_SOURCE_DIR}/app/resources/tempadix.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME tempadix)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Tempadix")
-set(CPACK_PACKAGE_CONTACT "Tempadix maintainers <tempadix@users.noreply.github.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "planning hebdomadaire de rendez-vous à imprimer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tempadix imprime sur l'imprimante par défaut un planning de rendez-vous vierge
-pour une semaine : deux pages A4 en portrait, sept colonnes de jours découpées
-en heures et en créneaux, les dimanches et jours fériés français en rouge, un
-cadre NOTES et le numéro de la semaine. Après l'impression, la date avance de
-sept jours, prête pour la semaine suivante.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/tempadix/tempadix")
-set(CPACK_STRIP_FILES ON)
-# The help document's location is compiled in: the package must install where the build expects.
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
-# The libraries come from dpkg-shlibdeps; these are what the program needs without linking to
-# them: Qt's French texts, the fonts with the window's metrics and the X11 platform plugin.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-liberation, qt6-qpa-plugins")
-# Printing goes to a CUPS scheduler; "Aide" opens an RTF document with the desktop's program.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer | abiword")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-include(CPack)
+# Desktops that cannot draw SVG icons pick the nearest of these sizes; 48 is the smallest a
+# theme is expected to have. They are drawn from the SVG so they never drift from it.
+find_program(TEMPADIX_RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_svg ${PROJECT_SOURCE_DIR}/app/resources/tempadix.svg)
+set(icon_outputs)
+foreach(size 48 64 128 256)
+  set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/tempadix.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${TEMPADIX_RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
+            ${icon_svg}
+    DEPENDS ${icon_svg}
+    COMMENT "Icon ${size}x${size}"
+    VERBATIM)
+  list(APPEND icon_outputs ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(tempadix_icons ALL DEPENDS ${icon_outputs})

@@ -9,6 +9,7 @@ packages=(
   libcups2-dev cups cups-daemon cups-client cups-bsd cups-core-drivers printer-driver-cups-pdf
   poppler-utils xvfb xauth xdotool x11-utils imagemagick fonts-liberation
   locales desktop-file-utils appstream python3-dateutil python3-xlib dpkg-dev file
+  librsvg2-bin debhelper devscripts lintian appstream-util
 )
 
 sudo_cmd=()
