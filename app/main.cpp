@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tempadix"));
     QApplication::setDesktopFileName(QStringLiteral("tempadix"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tempadix/tempadix-32.png")));
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("tempadix"), QIcon(QStringLiteral(":/tempadix/tempadix-32.png"))));
 
     TApplication application;
     try {
