@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, starts the installed program under a
-# private X server and has it print one week on a private CUPS scheduler, then removes the
-# package and checks nothing is left. The machine's own printers are never touched.
+# Builds the Debian package, checks it with lintian (pedantic) and hardening-check, installs it
+# on this machine, starts the installed program under a private X server and has it print one
+# week on a private CUPS scheduler, then removes the package and checks nothing is left. The
+# machine's own printers are never touched.
 # Needs root (CI runs as root) and a machine where tempadix is not installed already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +18,19 @@ if dpkg-query -W -f='${Status}' tempadix 2>/dev/null | grep -q 'install ok insta
 fi
 
 make package
-debs=(build/release/tempadix_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "il faut un seul paquet tempadix_*.deb dans build/release"
+debs=(build/package/tempadix_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "il faut un seul paquet tempadix_*.deb dans build/package"
 deb=${debs[0]}
 dpkg -I "$deb"
+
+# The source package, both binary packages and the build record, as an archive would take them:
+# an error, a warning or a pedantic remark fails; overrides would hide one, so there are none.
+changes=(build/package/tempadix_*.changes)
+[ ${#changes[@]} -eq 1 ] && [ -f "${changes[0]}" ] || fail "il faut un seul fichier tempadix_*.changes dans build/package"
+[ ! -e debian/tempadix.lintian-overrides ] && [ ! -e debian/source/lintian-overrides ] ||
+  fail "le paquet ne doit pas faire taire lintian"
+lintian --pedantic --info --fail-on error,warning,pedantic "${changes[0]}" ||
+  fail "lintian --pedantic signale des problèmes dans le paquet"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(basename "$deb")" = "tempadix_$(field Version)_$(field Architecture).deb" ] ||
@@ -61,6 +71,9 @@ done < <(objdump -p "$work/root/usr/bin/tempadix" | awk '$1 == "NEEDED" { print 
 for p in qt6-translations-l10n fonts-liberation qt6-qpa-plugins; do
   depends_on "$p" || fail "le paquet ne dépend pas de $p"
 done
+# Wayland desktops activate the window of a running copy only through Qt's Wayland plugin.
+tr ',' '\n' <<<"$(field Recommends)" | sed 's/^ *//; s/[ (].*//' | grep -x qt6-wayland >/dev/null ||
+  fail "le paquet ne recommande pas qt6-wayland"
 
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb"
 installed=1
@@ -74,7 +87,11 @@ help=$(printf '%s\n' "${files[@]}" | grep '/Lisez-moi\.rtf$')
 { strings -e l /usr/bin/tempadix; strings -a /usr/bin/tempadix; } | grep -xF "$(dirname "$help")/" >/dev/null ||
   fail "le programme installé ne cherche pas son aide dans $(dirname "$help")"
 desktop-file-validate /usr/share/applications/tempadix.desktop
-appstreamcli validate --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
+appstreamcli validate --pedantic --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
+appstream-util validate --nonet /usr/share/metainfo/*tempadix*.metainfo.xml
+[ -f /usr/share/doc/tempadix/copyright ] || fail "le paquet n'installe pas /usr/share/doc/tempadix/copyright"
+# Stack protector, _FORTIFY_SOURCE, read-only relocations with immediate binding, PIE.
+hardening-check /usr/bin/tempadix || fail "le programme installé n'est pas construit avec les protections de Debian"
 
 # The installed program under an English system, as the menu entry starts it, printing on the
 # default queue of a private scheduler. A private temporary folder keeps it from finding a copy

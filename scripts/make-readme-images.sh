@@ -2,15 +2,17 @@
 # Makes the README's pictures from a real run of the program:
 #   docs/images/fenetre.png  the window, as scripts/screenshot.sh shows it;
 #   docs/images/semaine.png  the two pages of one week, printed through a private CUPS
-#                            scheduler whose default queue writes the job to a file.
+#                            scheduler whose default queue writes the job to a file;
+#   docs/images/apercu.png   the window beside that week: the software centres' screenshot,
+#                            which they want at least 624x351.
 # Usage: scripts/make-readme-images.sh [PROGRAM [fenetre]]
-#   PROGRAM defaults to build/release/app/tempadix (make package builds it); "fenetre" makes
+#   PROGRAM defaults to build/default/app/tempadix (make run builds it); "fenetre" makes
 #   only the window's picture. The printed week needs root, for the private scheduler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=$(realpath "${1:-build/release/app/tempadix}")
+program=$(realpath "${1:-build/default/app/tempadix}")
 only=${2:-}
-[ -x "$program" ] || { echo "programme introuvable : $program (make package le construit)" >&2; exit 1; }
+[ -x "$program" ] || { echo "programme introuvable : $program (make run le construit)" >&2; exit 1; }
 mkdir -p docs/images
 
 . scripts/private-cups.sh
@@ -65,3 +67,13 @@ pdftoppm -png -r 60 "$out" "$work/page"
 convert "$work"/page-*1.png "$work"/page-*2.png -bordercolor '#888888' -border 1 \
   -bordercolor white -border 8 +append docs/images/semaine.png
 echo "docs/images/semaine.png"
+
+background='#d6d6d6'
+convert docs/images/fenetre.png -bordercolor "$background" -border 24 \
+  \( docs/images/semaine.png -bordercolor "$background" -border 24 \) \
+  -background "$background" -gravity center +append docs/images/apercu.png
+size=$(identify -format '%wx%h' docs/images/apercu.png)
+width=${size%x*} height=${size#*x}
+[ "$width" -ge 624 ] && [ "$height" -ge 351 ] ||
+  { echo "docs/images/apercu.png ($size) est plus petite que 624x351" >&2; exit 1; }
+echo "docs/images/apercu.png"

@@ -17,15 +17,21 @@ expected=(
   "$root$bindir/tempadix"
   "$share/tempadix/Lisez-moi.rtf"
   "$share/applications/tempadix.desktop"
-  "$share/icons/hicolor/32x32/apps/tempadix.png"
   "$share/icons/hicolor/scalable/apps/tempadix.svg"
 )
+icon_sizes=(32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
+  expected+=("$share/icons/hicolor/${size}x$size/apps/tempadix.png")
+done
 for f in "${expected[@]}"; do
   [ -f "$f" ] || fail "${f#"$root"} manque"
 done
 [ -x "$root$bindir/tempadix" ] || fail "le programme installé n'est pas exécutable"
-file "$share/icons/hicolor/32x32/apps/tempadix.png" | grep -q 'PNG image data, 32 x 32' ||
-  fail "l'icône 32x32 n'est pas une image PNG de 32 sur 32"
+for size in "${icon_sizes[@]}"; do
+  png=$share/icons/hicolor/${size}x$size/apps/tempadix.png
+  [ ! -f "$png" ] || file "$png" | grep -q "PNG image data, $size x $size," ||
+    fail "l'icône ${size}x$size n'est pas une image PNG de $size sur $size"
+done
 cmp -s "$source/app/Lisez-moi.rtf" "$share/tempadix/Lisez-moi.rtf" ||
   fail "le document d'aide installé n'est pas celui des sources"
 
@@ -39,7 +45,7 @@ if [ -f "$desktop" ]; then
   entry() { sed -n "s/^$1=//p" "$desktop"; }
   [ "$(entry Exec)" = tempadix ] || fail "Exec doit lancer tempadix"
   icon=$(entry Icon)
-  [ -f "$share/icons/hicolor/32x32/apps/$icon.png" ] &&
+  [ -f "$share/icons/hicolor/48x48/apps/$icon.png" ] &&
     [ -f "$share/icons/hicolor/scalable/apps/$icon.svg" ] ||
     fail "l'icône « $icon » de l'entrée de menu n'est pas installée"
   for key in 'Name' 'Name\[fr\]' 'Comment\[fr\]'; do
@@ -50,7 +56,10 @@ if [ -f "$desktop" ]; then
 fi
 
 if [ -f "$metainfo" ]; then
-  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refuse la fiche metainfo"
+  appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli refuse la fiche metainfo"
+  appstream-util validate --nonet "$metainfo" || fail "appstream-util refuse la fiche metainfo"
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+    fail "la fiche metainfo ne donne pas la licence GPL-3.0-or-later"
   # The software centre finds the desktop entry and the icon through the installed tree.
   appstreamcli validate-tree --no-net "$root$prefix" || fail "appstreamcli refuse l'arborescence installée"
   grep -q "<launchable type=\"desktop-id\">tempadix.desktop</launchable>" "$metainfo" ||
@@ -61,7 +70,13 @@ if [ -f "$metainfo" ]; then
   # Screenshots are published from the repository: each one must be committed there.
   while read -r url; do
     file=${url#*/main/}
-    [ -f "$source/$file" ] || fail "la capture $file de la fiche metainfo n'est pas dans le dépôt"
+    [ -f "$source/$file" ] || { fail "la capture $file de la fiche metainfo n'est pas dans le dépôt"; continue; }
+    # Software centres leave out screenshots smaller than this.
+    width= height=
+    read -r width height < <(file "$source/$file" |
+      sed -n 's/.*PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p') || true
+    [ "${width:-0}" -ge 624 ] && [ "${height:-0}" -ge 351 ] ||
+      fail "la capture $file (${width:-?} x ${height:-?}) est plus petite que 624 x 351"
   done < <(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "$metainfo")
 fi
 
