@@ -29,7 +29,7 @@ changes=(build/package/tempadix_*.changes)
 [ ${#changes[@]} -eq 1 ] && [ -f "${changes[0]}" ] || fail "il faut un seul fichier tempadix_*.changes dans build/package"
 [ ! -e debian/tempadix.lintian-overrides ] && [ ! -e debian/source/lintian-overrides ] ||
   fail "le paquet ne doit pas faire taire lintian"
-lintian --pedantic --info --fail-on error,warning,pedantic "${changes[0]}" ||
+lintian --pedantic --display-info --fail-on error,warning,pedantic "${changes[0]}" ||
   fail "lintian --pedantic signale des problèmes dans le paquet"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -90,8 +90,11 @@ desktop-file-validate /usr/share/applications/tempadix.desktop
 appstreamcli validate --pedantic --no-net /usr/share/metainfo/*tempadix*.metainfo.xml
 appstream-util validate --nonet /usr/share/metainfo/*tempadix*.metainfo.xml
 [ -f /usr/share/doc/tempadix/copyright ] || fail "le paquet n'installe pas /usr/share/doc/tempadix/copyright"
-# Stack protector, _FORTIFY_SOURCE, read-only relocations with immediate binding, PIE.
-hardening-check /usr/bin/tempadix || fail "le programme installé n'est pas construit avec les protections de Debian"
+# Stack protector, _FORTIFY_SOURCE, read-only relocations with immediate binding, PIE. Not
+# control flow protection: Debian 12's C library start files lack the IBT and SHSTK marks, so no
+# program linked there can carry them, whatever its own flags.
+hardening-check --nocfprotection /usr/bin/tempadix ||
+  fail "le programme installé n'est pas construit avec les protections de Debian"
 
 # The installed program under an English system, as the menu entry starts it, printing on the
 # default queue of a private scheduler. A private temporary folder keeps it from finding a copy
