@@ -64,14 +64,16 @@ fi
 
 pdfinfo "$out" | grep -q '^Pages: *2$' || { echo "le travail n'a pas deux pages" >&2; exit 1; }
 pdftoppm -png -r 60 "$out" "$work/page"
+# Without the time of writing, a picture made again from the same pixels is the same file.
+unchanged='-define png:exclude-chunks=date,time'
 convert "$work"/page-*1.png "$work"/page-*2.png -bordercolor '#888888' -border 1 \
-  -bordercolor white -border 8 +append docs/images/semaine.png
+  -bordercolor white -border 8 +append $unchanged docs/images/semaine.png
 echo "docs/images/semaine.png"
 
 background='#d6d6d6'
 convert docs/images/fenetre.png -bordercolor "$background" -border 24 \
   \( docs/images/semaine.png -bordercolor "$background" -border 24 \) \
-  -background "$background" -gravity center +append docs/images/apercu.png
+  -background "$background" -gravity center +append $unchanged docs/images/apercu.png
 size=$(identify -format '%wx%h' docs/images/apercu.png)
 width=${size%x*} height=${size#*x}
 [ "$width" -ge 624 ] && [ "$height" -ge 351 ] ||
