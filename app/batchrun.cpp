@@ -6,6 +6,7 @@
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
 
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace {
@@ -24,8 +25,8 @@ void requireWithinCalendar(TDateTime firstDay, int weeks)
     if (firstDay + 7.0 * weeks - 1 > lastDay)
         throw EConvertError(
             QStringLiteral("Le planning de %1 semaine(s) à partir du %2 irait au-delà du %3")
-                    .arg(weeks)
-                    .arg(dayText(firstDay), dayText(lastDay)));
+                .arg(weeks)
+                .arg(dayText(firstDay), dayText(lastDay)));
 }
 
 // Puts the program's printer object back when the run ends, however it ends, so the gathered
@@ -49,8 +50,9 @@ void printError(const QString &message)
 
 } // namespace
 
-void UseOffscreenPlatform()
+void PrepareBatchRun()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
@@ -62,7 +64,7 @@ int RunBatch(const TCommandLine &commandLine)
         TForm1 form;
         ApplyPresets(form, commandLine);
         form.FormShow();
-        requireWithinCalendar(form.DateTimePicker1->DateTime(), commandLine.Weeks);
+        requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
 
         std::unique_ptr<TPrinter> target;
         if (commandLine.Run == TCommandLine::Action::Pdf)

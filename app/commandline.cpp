@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -62,7 +63,7 @@ QString quoted(const QString &text)
 QString badValue(const GivenOption &o, const QString &what, const QString &expected)
 {
     return QStringLiteral("%1 pour %2 : %3 (%4)")
-            .arg(what, quoted(o.spelled), quoted(o.value), expected);
+        .arg(what, quoted(o.spelled), quoted(o.value), expected);
 }
 
 bool isDecimal(const QString &text)
@@ -189,7 +190,7 @@ bool splitOptions(const QStringList &arguments, std::vector<GivenOption> &given,
             if (!spec->takesValue) {
                 if (equals >= 0) {
                     error = QStringLiteral("l'option %1 ne prend pas de valeur : %2")
-                                    .arg(quoted(spelled), quoted(arg));
+                                .arg(quoted(spelled), quoted(arg));
                     return false;
                 }
             } else if (equals >= 0) {
@@ -266,16 +267,16 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     if (pdf && print) {
         result.UsageError = QStringLiteral("%1 et %2 ne vont pas ensemble : un planning est soit "
                                            "enregistré, soit imprimé")
-                                    .arg(quoted(spelling(given, { "pdf" })),
-                                        quoted(spelling(given, { "print", "printer" })));
+                                .arg(quoted(spelling(given, { "pdf" })),
+                                    quoted(spelling(given, { "print", "printer" })));
     } else if (has(given, "paper") && !pdf) {
         result.UsageError = QStringLiteral("%1 ne vaut qu'avec « --pdf » : l'imprimante a son "
                                            "propre papier")
-                                    .arg(quoted(spelling(given, { "paper" })));
+                                .arg(quoted(spelling(given, { "paper" })));
     } else if (has(given, "weeks") && !pdf && !print) {
         result.UsageError
             = QStringLiteral("%1 ne vaut qu'avec « --pdf », « --print » ou « --printer »")
-                      .arg(quoted(spelling(given, { "weeks" })));
+                  .arg(quoted(spelling(given, { "weeks" })));
     }
     if (!result.UsageError.isEmpty())
         return result;
@@ -291,7 +292,7 @@ QString UsageErrorText(const QString &message)
 {
     return QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus "
                           "d'informations.\n")
-            .arg(message);
+        .arg(message);
 }
 
 QString VersionText()
@@ -302,41 +303,41 @@ QString VersionText()
 QString HelpText()
 {
     return QStringLiteral(
-            "Usage : tempadix [OPTION]...\n"
-            "Imprime un planning de rendez-vous vierge pour une semaine : deux pages, sept "
-            "jours.\n"
-            "Sans option, ouvre la fenêtre de Tempadix.\n"
-            "\n"
-            "Sans fenêtre :\n"
-            "      --pdf FICHIER      enregistre le planning en PDF dans FICHIER\n"
-            "                         (« - » : la sortie standard)\n"
-            "      --print            imprime sur l'imprimante par défaut\n"
-            "      --printer NOM      imprime sur la file d'impression NOM (implique --print)\n"
-            "      --weeks N          N semaines qui se suivent, dans un seul document de\n"
-            "                         2N pages (1 par défaut)\n"
-            "      --paper FORMAT     A4 (par défaut), A5 ou letter ; avec --pdf seulement\n"
-            "\n"
-            "Le planning, sans fenêtre ou pour préremplir la fenêtre :\n"
-            "      --date DATE        le premier jour : AAAA-MM-JJ ou JJ/MM/AAAA\n"
-            "                         (aujourd'hui par défaut)\n"
-            "      --slot MIN         durée d'un rendez-vous en minutes, de 1 à 119\n"
-            "                         (20 par défaut)\n"
-            "      --hours H|H1,...,H7\n"
-            "                         première heure de chaque jour, ou de chacun des sept\n"
-            "                         jours, de 0 à 12 (8 par défaut)\n"
-            "      --zone ZONE        montre aussi en rouge les jours fériés d'une région :\n"
-            "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
-            "                         martinique (972), guyane (973), reunion (974),\n"
-            "                         mayotte (976), saint-barthelemy, saint-martin\n"
-            "\n"
-            "  -h, --help             affiche cette aide et quitte\n"
-            "  -V, --version          affiche la version et quitte\n"
-            "\n"
-            "Si Tempadix est déjà ouvert, sa fenêtre passe au premier plan et les options du\n"
-            "planning sont ignorées.\n"
-            "\n"
-            "Code de retour : 0 si tout va bien, 1 si le planning n'a pas pu être enregistré\n"
-            "ou imprimé, 2 si la ligne de commande est incorrecte.\n");
+        "Usage : tempadix [OPTION]...\n"
+        "Imprime un planning de rendez-vous vierge pour une semaine : deux pages, sept "
+        "jours.\n"
+        "Sans option, ouvre la fenêtre de Tempadix.\n"
+        "\n"
+        "Sans fenêtre :\n"
+        "      --pdf FICHIER      enregistre le planning en PDF dans FICHIER\n"
+        "                         (« - » : la sortie standard)\n"
+        "      --print            imprime sur l'imprimante par défaut\n"
+        "      --printer NOM      imprime sur la file d'impression NOM (implique --print)\n"
+        "      --weeks N          N semaines qui se suivent, dans un seul document de\n"
+        "                         2N pages (1 par défaut)\n"
+        "      --paper FORMAT     A4 (par défaut), A5 ou letter ; avec --pdf seulement\n"
+        "\n"
+        "Le planning, sans fenêtre ou pour préremplir la fenêtre :\n"
+        "      --date DATE        le premier jour : AAAA-MM-JJ ou JJ/MM/AAAA\n"
+        "                         (aujourd'hui par défaut)\n"
+        "      --slot MIN         durée d'un rendez-vous en minutes, de 1 à 119\n"
+        "                         (20 par défaut)\n"
+        "      --hours H|H1,...,H7\n"
+        "                         première heure de chaque jour, ou de chacun des sept\n"
+        "                         jours, de 0 à 12 (8 par défaut)\n"
+        "      --zone ZONE        montre aussi en rouge les jours fériés d'une région :\n"
+        "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
+        "                         martinique (972), guyane (973), reunion (974),\n"
+        "                         mayotte (976), saint-barthelemy, saint-martin\n"
+        "\n"
+        "  -h, --help             affiche cette aide et quitte\n"
+        "  -V, --version          affiche la version et quitte\n"
+        "\n"
+        "Si Tempadix est déjà ouvert, sa fenêtre passe au premier plan et les options du\n"
+        "planning sont ignorées.\n"
+        "\n"
+        "Code de retour : 0 si tout va bien, 1 si le planning n'a pas pu être enregistré\n"
+        "ou imprimé, 2 si la ligne de commande est incorrecte.\n");
 }
 
 void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)

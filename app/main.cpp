@@ -22,9 +22,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
 {
     if (type == QtFatalMsg && g_starting) {
         ReportStartupError("EOSError",
-                           QStringLiteral("Impossible d'ouvrir l'affichage graphique (%1)")
-                                   .arg(msg.trimmed()),
-                           false);
+            QStringLiteral("Impossible d'ouvrir l'affichage graphique (%1)").arg(msg.trimmed()),
+            false);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -59,7 +58,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (commandLine.Batch())
-        UseOffscreenPlatform();
+        PrepareBatchRun();
 
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication qtApp(argc, argv);

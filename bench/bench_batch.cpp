@@ -82,7 +82,8 @@ int main(int argc, char *argv[])
             oneMs.push_back(batch(1, one));
         yearMs.push_back(batch(Weeks, year));
     }
-    if (std::count(oneMs.begin(), oneMs.end(), -1.0) || std::count(yearMs.begin(), yearMs.end(), -1.0)) {
+    if (std::count(oneMs.begin(), oneMs.end(), -1.0)
+        || std::count(yearMs.begin(), yearMs.end(), -1.0)) {
         std::fprintf(stderr, "batch run failed\n");
         return 2;
     }
@@ -90,8 +91,8 @@ int main(int argc, char *argv[])
     const double single = median(oneMs);
     const double perWeek = median(yearMs) / Weeks;
     const double ratio = perWeek / single;
-    std::printf("1 week into a PDF:               %8.2f ms CPU (median of %zu)\n", single,
-        oneMs.size());
+    std::printf(
+        "1 week into a PDF:               %8.2f ms CPU (median of %zu)\n", single, oneMs.size());
     std::printf("%d weeks into one PDF:           %8.2f ms CPU (median of %d), %.2f ms a week\n",
         Weeks, median(yearMs), runs, perWeek);
     std::printf("ratio per week:                  %8.2f (budget %.2f)\n", ratio, Budget);

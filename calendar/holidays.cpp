@@ -69,7 +69,8 @@ bool TForm1::IsHoliday(TDateTime date, THolidayZone zone)
     // regional date separator nor a time of day can hide a holiday.
     const TDateTime target = DateOf(date);
     const auto falls = [&](const Holiday &h) {
-        return target == (h.fromEaster ? easter + h.easterOffset : EncodeDate(year, h.month, h.day));
+        return target
+            == (h.fromEaster ? easter + h.easterOffset : EncodeDate(year, h.month, h.day));
     };
     for (const Holiday &h : kHolidays) {
         if (falls(h))

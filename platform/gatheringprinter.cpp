@@ -2,8 +2,7 @@
 
 #include "exceptions.h"
 
-TGatheringPrinter::TGatheringPrinter(std::unique_ptr<TPrinter> target)
-    : m_target(std::move(target))
+TGatheringPrinter::TGatheringPrinter(std::unique_ptr<TPrinter> target) : m_target(std::move(target))
 {
 }
 

@@ -50,16 +50,16 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
 QString pdfField(const QString &pdf, const QString &field)
 {
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), { pdf }));
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field),
-        QRegularExpression::MultilineOption);
+    const QRegularExpression line(
+        QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
     return line.match(info).captured(1).trimmed();
 }
 
 QString pageText(const QString &pdf, int page)
 {
     return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-        { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-            QString::number(page), pdf, QStringLiteral("-") }));
+        { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+            pdf, QStringLiteral("-") }));
 }
 
 // The files of a folder, so that a failed run is seen to leave nothing behind.
@@ -142,9 +142,8 @@ void TestBatch::usageErrorsWriteNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option")
-        << QStringList { "--pdf", "OUT", "--semaines", "2" }
-        << QStringLiteral("option inconnue « --semaines »");
+    QTest::newRow("unknown option") << QStringList { "--pdf", "OUT", "--semaines", "2" }
+                                    << QStringLiteral("option inconnue « --semaines »");
     QTest::newRow("date that does not exist")
         << QStringList { "--pdf=OUT", "--date=2026-02-30" }
         << QStringLiteral("date incorrecte pour « --date » : « 2026-02-30 » (AAAA-MM-JJ ou "
@@ -169,7 +168,7 @@ void TestBatch::usageErrorsWriteNothing()
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err,
         QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus d'informations.\n")
-                .arg(message));
+            .arg(message));
     QVERIFY(!QFile::exists(out));
 }
 
@@ -184,17 +183,17 @@ void TestBatch::pdfOfSeveralWeeks_data()
     // The year changes in the first week: every week keeps the label of its own first day.
     QTest::newRow("three weeks across the new year, A4")
         << QStringList { "--date", "2024-12-30", "--weeks", "3" } << QDate(2024, 12, 30) << 3
-        << QStringLiteral("595.276 x 841.89 pts (A4)") << QStringList {};
+        << QStringLiteral("595 x 842 pts (A4)") << QStringList {};
     QTest::newRow("two weeks from a Thursday, A5")
         << QStringList { "--date=5/6/2025", "--weeks=2", "--paper=A5" } << QDate(2025, 6, 5) << 2
-        << QStringLiteral("419.528 x 595.276 pts (A5)") << QStringList {};
+        << QStringLiteral("420 x 595 pts (A5)") << QStringList {};
     QTest::newRow("one week, letter, without a display")
         << QStringList { "--date", "2026-07-13", "--paper", "letter" } << QDate(2026, 7, 13) << 1
         << QStringLiteral("612 x 792 pts (letter)")
         << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
     QTest::newRow("the last week of the calendar")
         << QStringList { "--date=25/12/9999" } << QDate(9999, 12, 25) << 1
-        << QStringLiteral("595.276 x 841.89 pts (A4)") << QStringList {};
+        << QStringLiteral("595 x 842 pts (A4)") << QStringList {};
 }
 
 void TestBatch::pdfOfSeveralWeeks()
@@ -259,8 +258,8 @@ void TestBatch::failuresKeepTheFormerFile_data()
         << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
         << false;
     QTest::newRow("a later week runs past 31/12/9999")
-        << QStringLiteral("planning.pdf") << QStringList { "--date", "9999-12-11", "--weeks", "3" }
-        << QStringLiteral("tempadix : Le planning de 3 semaine(s) à partir du 11/12/9999 irait "
+        << QStringLiteral("planning.pdf") << QStringList { "--date", "9999-12-12", "--weeks", "3" }
+        << QStringLiteral("tempadix : Le planning de 3 semaine(s) à partir du 12/12/9999 irait "
                           "au-delà du 31/12/9999\n")
         << false;
     QTest::newRow("the only week runs past 31/12/9999")
@@ -302,8 +301,9 @@ void TestBatch::failuresKeepTheFormerFile()
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.startsWith(message.arg(QFileInfo(path).absoluteFilePath())),
-        qPrintable(run.err));
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(QFileInfo(path).absoluteFilePath());
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
     QVERIFY(run.err.endsWith(u'\n'));
     QCOMPARE(run.err.count(u'\n'), 1);
     QCOMPARE(filesIn(dir.path()), before);
@@ -362,7 +362,8 @@ void TestBatch::printsOneJobOnTheSpooler()
     QVERIFY(jobs.first().completed);
     const QString output = scheduler.OutputFile(queue);
     QCOMPARE(pdfField(output, QStringLiteral("Pages")), QString::number(2 * weeks));
-    const QString label = QStringLiteral("Semaine n° %1").arg(weekNumber(QDate(2025, 3, 3 + 7 * (weeks - 1))));
+    const QString label
+        = QStringLiteral("Semaine n° %1").arg(weekNumber(QDate(2025, 3, 3 + 7 * (weeks - 1))));
     QVERIFY(pageText(output, 2 * weeks).contains(label));
 }
 

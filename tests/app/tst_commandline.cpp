@@ -153,12 +153,11 @@ void TestCommandLine::usageErrors_data()
     const char *weeksHint = "(un nombre entier d'au moins 1)";
     const char *slotHint = "(un nombre entier de minutes, de 1 à 119)";
     const char *hoursHint = "(une heure de 0 à 12, ou sept séparées par des virgules)";
-    const auto bad = [](const char *what, const char *option, const char *value,
-                         const char *hint) {
+    const auto bad = [](const char *what, const char *option, const char *value, const char *hint) {
         return QStringLiteral("%1 pour « %2 » : « %3 » %4")
-                .arg(QString::fromUtf8(what), QLatin1String(option), QString::fromUtf8(value),
-                    QString::fromUtf8(hint))
-                .toUtf8();
+            .arg(QString::fromUtf8(what), QLatin1String(option), QString::fromUtf8(value),
+                QString::fromUtf8(hint))
+            .toUtf8();
     };
 
     row("unknown long option", { "--pfd", "x.pdf" }, "option inconnue « --pfd »");
@@ -211,13 +210,11 @@ void TestCommandLine::usageErrors_data()
     for (const auto &v : values) {
         const QString value = QString::fromUtf8(v.value);
         const QByteArray message = bad(v.what, v.option, v.value, v.hint);
-        QTest::addRow("%s, spaced", v.name)
-            << QStringList { QStringLiteral("--pdf=p.pdf"), QLatin1String(v.option), value }
-            << QString::fromUtf8(message);
-        QTest::addRow("%s, with =", v.name)
-            << QStringList { QStringLiteral("--pdf=p.pdf"),
-                   QStringLiteral("%1=%2").arg(QLatin1String(v.option), value) }
-            << QString::fromUtf8(message);
+        QTest::addRow("%s, spaced", v.name) << QStringList { QStringLiteral("--pdf=p.pdf"),
+            QLatin1String(v.option), value } << QString::fromUtf8(message);
+        QTest::addRow("%s, with =", v.name) << QStringList { QStringLiteral("--pdf=p.pdf"),
+            QStringLiteral("%1=%2").arg(QLatin1String(v.option), value) }
+                                            << QString::fromUtf8(message);
     }
 
     row("paper with printing", { "--print", "--paper", "A5" },
@@ -252,7 +249,8 @@ void TestCommandLine::helpAndManualListTheSameOptions()
     QVERIFY(from > 0 && to > from);
     // Each option of the manual is the tag line after .TP.
     const QSet<QString> inManual = optionsIn(page.mid(from, to - from),
-        QRegularExpression(QStringLiteral(R"(\n\.TP\n\.B[IR]? (?:\\-([a-zA-Z]) ", " )?\\-\\-([a-z]+))")));
+        QRegularExpression(
+            QStringLiteral(R"(\n\.TP\n\.B[IR]? (?:\\-([a-zA-Z]) ", " )?\\-\\-([a-z]+))")));
     const QSet<QString> inHelp = optionsIn(HelpText(),
         QRegularExpression(QStringLiteral(R"(\n {2,}(?:-([a-zA-Z]), )?--([a-z]+))"),
             QRegularExpression::MultilineOption));
@@ -264,7 +262,7 @@ void TestCommandLine::helpAndManualListTheSameOptions()
     for (const QString &option : inHelp) {
         if (option.size() > 1)
             QVERIFY2(!ParseCommandLine({ QStringLiteral("--") + option, QStringLiteral("x") })
-                         .UsageError.startsWith(QLatin1String("option inconnue")),
+                          .UsageError.startsWith(QLatin1String("option inconnue")),
                 qPrintable(option));
     }
     QVERIFY(page.contains(QStringLiteral("\"%1\"").arg(VersionText().trimmed())));
@@ -282,11 +280,11 @@ void TestCommandLine::windowOpensWithPresets_data()
     QTest::newRow("no options: the window as always")
         << QStringList {} << g_today << QStringLiteral("MMJVSDL") << QStringLiteral("20")
         << QList<int> { 8, 8, 8, 8, 8, 8, 8 } << int(THolidayZone::None);
-    QTest::newRow("every preset")
-        << QStringList { "--date=2027-01-04", "--slot", "15", "--hours", "7,8,9,10,11,12,0",
-               "--zone=57" }
-        << QDate(2027, 1, 4) << QStringLiteral("LMMJVSD") << QStringLiteral("15")
-        << QList<int> { 7, 8, 9, 10, 11, 12, 0 } << int(THolidayZone::AlsaceMoselle);
+    QTest::newRow("every preset") << QStringList { "--date=2027-01-04", "--slot", "15", "--hours",
+        "7,8,9,10,11,12,0", "--zone=57" }
+                                  << QDate(2027, 1, 4) << QStringLiteral("LMMJVSD")
+                                  << QStringLiteral("15") << QList<int> { 7, 8, 9, 10, 11, 12, 0 }
+                                  << int(THolidayZone::AlsaceMoselle);
     QTest::newRow("one hour for every day")
         << QStringList { "--hours=12" } << g_today << QStringLiteral("MMJVSDL")
         << QStringLiteral("20") << QList<int> { 12, 12, 12, 12, 12, 12, 12 }
@@ -330,7 +328,8 @@ void TestCommandLine::windowOpensWithPresets()
 // Good Friday 2027 is red in Alsace-Moselle only; the window prints it so once preset.
 void TestCommandLine::zonePresetReachesThePrintJob()
 {
-    const QString goodFriday = FormatDateTime(QStringLiteral("dddd d mmm"), EncodeDate(2027, 3, 26));
+    const QString goodFriday
+        = FormatDateTime(QStringLiteral("dddd d mmm"), EncodeDate(2027, 3, 26));
     for (const char *zone : { "", "alsace-moselle" }) {
         QStringList arguments { QStringLiteral("--date=2027-03-22") };
         if (*zone)

@@ -195,7 +195,8 @@ void TestHolidays::zoneDays_data()
     const int martin = int(THolidayZone::SaintMartin);
     // The décret as last amended: 28 May, where older lists still give 27 May.
     QTest::newRow("Saint-Martin 28 May") << martin << date(2024, 6, 1) << date(2024, 5, 28) << true;
-    QTest::newRow("Saint-Martin 27 May") << martin << date(2024, 6, 1) << date(2024, 5, 27) << false;
+    QTest::newRow("Saint-Martin 27 May")
+        << martin << date(2024, 6, 1) << date(2024, 5, 27) << false;
     QTest::newRow("national days still hold")
         << martin << date(2024, 6, 1) << date(2024, 7, 14) << true;
     QTest::newRow("no zone, Good Friday")

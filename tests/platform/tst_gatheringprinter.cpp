@@ -11,17 +11,10 @@ namespace {
 // E end, A abort.
 QString letters(const QList<RecordingPrinter::Op> &ops)
 {
+    static const char byOp[] = "?SBNEA"; // in the order of RecordingPrinter::Op
     QString s;
-    for (RecordingPrinter::Op op : ops) {
-        switch (op) {
-        case RecordingPrinter::SetOrientationOp: s += u'S'; break;
-        case RecordingPrinter::BeginDocOp: s += u'B'; break;
-        case RecordingPrinter::NewPageOp: s += u'N'; break;
-        case RecordingPrinter::EndDocOp: s += u'E'; break;
-        case RecordingPrinter::AbortOp: s += u'A'; break;
-        default: s += u'?'; break;
-        }
-    }
+    for (RecordingPrinter::Op op : ops)
+        s += QLatin1Char(op < RecordingPrinter::PageWidthOp ? byOp[op] : '?');
     return s;
 }
 
@@ -84,12 +77,24 @@ void TestGatheringPrinter::documentsBecomeOne()
     for (const QChar step : script) {
         try {
             switch (step.unicode()) {
-            case u'S': gathering.SetOrientation(TPrinterOrientation::Portrait); break;
-            case u'B': gathering.BeginDoc(); break;
-            case u'N': gathering.NewPage(); break;
-            case u'E': gathering.EndDoc(); break;
-            case u'A': gathering.Abort(); break;
-            case u'F': gathering.Finish(); break;
+            case u'S':
+                gathering.SetOrientation(TPrinterOrientation::Portrait);
+                break;
+            case u'B':
+                gathering.BeginDoc();
+                break;
+            case u'N':
+                gathering.NewPage();
+                break;
+            case u'E':
+                gathering.EndDoc();
+                break;
+            case u'A':
+                gathering.Abort();
+                break;
+            case u'F':
+                gathering.Finish();
+                break;
             }
             outcome += u'.';
         } catch (const Exception &) {
