@@ -103,7 +103,7 @@ std::optional<std::array<int, 7>> parseHours(const QString &text)
     std::array<int, 7> hours {};
     for (int i = 0; i < 7; ++i) {
         const QString part = parts.at(parts.size() == 1 ? 0 : i).trimmed();
-        if (!isDecimal(part) || part.size() > 2 || part.toInt() > 12)
+        if (!isDecimal(part) || part.size() > 9 || part.toInt() > 12)
             return std::nullopt;
         hours[size_t(i)] = part.toInt();
     }
@@ -227,13 +227,13 @@ bool has(const std::vector<GivenOption> &given, const char *name)
         [name](const GivenOption &o) { return qstrcmp(o.spec->name, name) == 0; });
 }
 
-// The spelling of the first of the named options that was given.
+// The first of the named options that was given, with its value, as a message shows it.
 QString spelling(const std::vector<GivenOption> &given, std::initializer_list<const char *> names)
 {
     for (const GivenOption &o : given) {
         for (const char *name : names) {
             if (qstrcmp(o.spec->name, name) == 0)
-                return o.spelled;
+                return o.value.isEmpty() ? o.spelled : o.spelled + u' ' + o.value;
         }
     }
     return {};

@@ -153,7 +153,7 @@ void TestBatch::usageErrorsWriteNothing_data()
                                               ": « 0 » (un nombre entier de minutes, de 1 à 119)");
     QTest::newRow("paper with printing")
         << QStringList { "--print", "--paper", "A5" }
-        << QStringLiteral("« --paper » ne vaut qu'avec « --pdf » : l'imprimante a son propre "
+        << QStringLiteral("« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre "
                           "papier");
 }
 

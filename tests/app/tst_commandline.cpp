@@ -118,6 +118,7 @@ void TestCommandLine::options_data()
     row("--slot 119", { "--slot", "119" }, "window slot=119");
     row("--slot 1", { "--slot", "1" }, "window slot=1");
     row("--hours H", { "--hours", "9" }, "window hours=9,9,9,9,9,9,9");
+    row("--hours with a leading zero", { "--hours", "08" }, "window hours=8,8,8,8,8,8,8");
     row("--hours=H1,...,H7", { "--hours=0,1,2,10, 11,12,8" }, "window hours=0,1,2,10,11,12,8");
     row("--zone NAME", { "--zone", "Alsace-Moselle" }, "window zone=1");
     row("--zone=number", { "--zone=974" }, "window zone=5");
@@ -218,16 +219,18 @@ void TestCommandLine::usageErrors_data()
     }
 
     row("paper with printing", { "--print", "--paper", "A5" },
-        "« --paper » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
+        "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
     row("paper for the window", { "--paper=A5" },
-        "« --paper » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
+        "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
     row("weeks for the window", { "--weeks", "4" },
-        "« --weeks » ne vaut qu'avec « --pdf », « --print » ou « --printer »");
+        "« --weeks 4 » ne vaut qu'avec « --pdf », « --print » ou « --printer »");
     row("PDF and printing", { "--pdf", "p.pdf", "--print" },
-        "« --pdf » et « --print » ne vont pas ensemble : un planning est soit enregistré, soit "
+        "« --pdf p.pdf » et « --print » ne vont pas ensemble : un planning est soit enregistré, "
+        "soit "
         "imprimé");
     row("PDF and a queue", { "--printer=bureau", "--pdf=p.pdf" },
-        "« --pdf » et « --printer » ne vont pas ensemble : un planning est soit enregistré, soit "
+        "« --pdf p.pdf » et « --printer bureau » ne vont pas ensemble : un planning est soit "
+        "enregistré, soit "
         "imprimé");
 }
 
