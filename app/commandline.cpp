@@ -303,7 +303,7 @@ QString VersionText()
 QString HelpText()
 {
     return QStringLiteral(
-        "Usage : tempadix [OPTION]...\n"
+        "Utilisation : tempadix [OPTION]...\n"
         "Imprime un planning de rendez-vous vierge pour une semaine : deux pages, sept "
         "jours.\n"
         "Sans option, ouvre la fenêtre de Tempadix.\n"
