@@ -7,6 +7,14 @@ install(TARGETS tempadix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program looks for its help document in TEMPADIX_DATADIR when it is not beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/app/Lisez-moi.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/tempadix)
 
+# The manual exists in French only: Debian puts a program's only manual in man1, compressed.
+set(TEMPADIX_MANPAGE ${CMAKE_CURRENT_BINARY_DIR}/tempadix.1.gz)
+add_custom_command(OUTPUT ${TEMPADIX_MANPAGE}
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/tempadix.1 > ${TEMPADIX_MANPAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/tempadix.1 VERBATIM)
+add_custom_target(tempadix_manpage ALL DEPENDS ${TEMPADIX_MANPAGE})
+install(FILES ${TEMPADIX_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # main.cpp names its desktop file "tempadix": the entry must keep that name.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tempadix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -18,6 +18,7 @@ expected=(
   "$share/tempadix/Lisez-moi.rtf"
   "$share/applications/tempadix.desktop"
   "$share/icons/hicolor/scalable/apps/tempadix.svg"
+  "$share/man/man1/tempadix.1.gz"
 )
 icon_sizes=(32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do
@@ -34,6 +35,11 @@ for size in "${icon_sizes[@]}"; do
 done
 cmp -s "$source/app/Lisez-moi.rtf" "$share/tempadix/Lisez-moi.rtf" ||
   fail "le document d'aide installé n'est pas celui des sources"
+
+if [ -f "$share/man/man1/tempadix.1.gz" ]; then
+  zcat "$share/man/man1/tempadix.1.gz" | cmp -s - "$source/docs/tempadix.1" ||
+    fail "la page de manuel installée n'est pas celle des sources"
+fi
 
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "il faut une seule fiche metainfo"
