@@ -25,7 +25,8 @@ QDate pickerDate(const TForm1 &f)
 QString letters(const TForm1 &f)
 {
     QString s;
-    for (const TLabel *l : { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
+    for (const TLabel *l :
+         { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
         s += l->Caption();
     return s;
 }
@@ -140,18 +141,22 @@ void tst_DatePicker::editing_data()
     QTest::addColumn<bool>("beeps");
 
     const QDate monday(2026, 12, 14);
-    QTest::newRow("entering selects the day") << monday << QStringList {} << monday << "14" << false;
+    QTest::newRow("entering selects the day")
+            << monday << QStringList {} << monday << "14" << false;
     QTest::newRow("year typed whole after End")
             << monday << QStringList { "End", "2027" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("year typed after a click on it")
-            << monday << QStringList { "click 3", "2027" } << QDate(2027, 12, 14) << "2027" << false;
+            << monday << QStringList { "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
+            << false;
     QTest::newRow("year below 100 waits for more digits")
             << monday << QStringList { "End", "20" } << monday << "2026" << false;
     QTest::newRow("year 100 is the first one")
             << monday << QStringList { "End", "0100" } << QDate(100, 12, 14) << "0100" << false;
     QTest::newRow("fifth digit starts a new year")
-            << monday << QStringList { "End", "20271999" } << QDate(1999, 12, 14) << "1999" << false;
-    QTest::newRow("day typed") << monday << QStringList { "25" } << QDate(2026, 12, 25) << "25" << false;
+            << monday << QStringList { "End", "20271999" } << QDate(1999, 12, 14) << "1999"
+            << false;
+    QTest::newRow("day typed")
+            << monday << QStringList { "25" } << QDate(2026, 12, 25) << "25" << false;
     QTest::newRow("day past 31 starts again from the last digit")
             << monday << QStringList { "45" } << QDate(2026, 12, 5) << "5" << false;
     QTest::newRow("day 29 into February 2027 is clamped")
@@ -161,10 +166,11 @@ void tst_DatePicker::editing_data()
     QTest::newRow("month typed") << monday << QStringList { "Right", "3" } << QDate(2026, 3, 14)
                                  << "mars" << false;
     QTest::newRow("month typed in two digits")
-            << monday << QStringList { "Right", "11" } << QDate(2026, 11, 14) << "novembre" << false;
+            << monday << QStringList { "Right", "11" } << QDate(2026, 11, 14) << "novembre"
+            << false;
     QTest::newRow("month without day 31 clamps the day")
-            << QDate(2027, 1, 31) << QStringList { "Right", "2" } << QDate(2027, 2, 28) << "février"
-            << true;
+            << QDate(2027, 1, 31) << QStringList { "Right", "2" } << QDate(2027, 2, 28)
+            << "février" << true;
     QTest::newRow("year without 29 February clamps the day")
             << QDate(2028, 2, 29) << QStringList { "End", "2027" } << QDate(2027, 2, 28) << "2027"
             << true;
@@ -174,7 +180,8 @@ void tst_DatePicker::editing_data()
     QTest::newRow("Up on the day") << monday << QStringList { "Up" } << QDate(2026, 12, 15) << "15"
                                    << false;
     QTest::newRow("Down on the month")
-            << monday << QStringList { "Right", "Down" } << QDate(2026, 11, 14) << "novembre" << false;
+            << monday << QStringList { "Right", "Down" } << QDate(2026, 11, 14) << "novembre"
+            << false;
     QTest::newRow("Up on the year")
             << monday << QStringList { "End", "Up" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("Up on the year from 29 February")
@@ -183,19 +190,22 @@ void tst_DatePicker::editing_data()
     QTest::newRow("Home goes to the day")
             << monday << QStringList { "End", "Home", "3" } << QDate(2026, 12, 3) << "3" << false;
     QTest::newRow("Left from the year to the month")
-            << monday << QStringList { "End", "Left", "1" } << QDate(2026, 1, 14) << "janvier" << false;
+            << monday << QStringList { "End", "Left", "1" } << QDate(2026, 1, 14) << "janvier"
+            << false;
     QTest::newRow("Left stays on the day")
             << monday << QStringList { "Left", "5" } << QDate(2026, 12, 5) << "5" << false;
     QTest::newRow("Right stays on the year")
             << monday << QStringList { "Right", "Right", "Right", "2030" } << QDate(2030, 12, 14)
             << "2030" << false;
     QTest::newRow("click on the day")
-            << monday << QStringList { "End", "click 1", "5" } << QDate(2026, 12, 5) << "5" << false;
+            << monday << QStringList { "End", "click 1", "5" } << QDate(2026, 12, 5) << "5"
+            << false;
     QTest::newRow("click on the month")
             << monday << QStringList { "click 2", "Down" } << QDate(2026, 11, 14) << "novembre"
             << false;
     QTest::newRow("click on the weekday selects the day")
-            << monday << QStringList { "End", "click 0", "7" } << QDate(2026, 12, 7) << "7" << false;
+            << monday << QStringList { "End", "click 0", "7" } << QDate(2026, 12, 7) << "7"
+            << false;
     QTest::newRow("changing field restarts the digits")
             << monday << QStringList { "1", "Right", "Left", "2" } << QDate(2026, 12, 2) << "2"
             << false;
