@@ -1,3 +1,4 @@
+#include "datefields.h"
 #include "form1.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
@@ -95,6 +96,8 @@ private slots:
     void editing_data();
     void editing();
     void printsTheTypedDate();
+    void fieldsOfOtherFormats_data();
+    void fieldsOfOtherFormats();
     void calendarStaysOnScreen_data();
     void calendarStaysOnScreen();
 
@@ -255,7 +258,7 @@ void tst_DatePicker::printsTheTypedDate()
     showWith(f, QDate(2026, 12, 14));
     play(f.DateTimePicker1, QStringLiteral("End"));
     play(f.DateTimePicker1, QStringLiteral("2027"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Straight from the field to the button: the click takes the focus.
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     QVERIFY(env->TakeErrors().isEmpty());
     QCOMPARE(printer->Submitted(), 1);
@@ -264,6 +267,35 @@ void tst_DatePicker::printsTheTypedDate()
     QVERIFY(!texts.isEmpty());
     QCOMPARE(texts.first().text, QStringLiteral("mardi 14 déc."));
     QCOMPARE(pickerDate(f), QDate(2027, 12, 21));
+}
+
+void tst_DatePicker::fieldsOfOtherFormats_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("fields"); // kind and text, in the order of the text
+    QTest::newRow("French") << "fr_FR" << QStringList { "d:14", "M:décembre", "y:2026" };
+    QTest::newRow("English, month first") << "en_US" << QStringList { "M:December", "d:14", "y:2026" };
+    QTest::newRow("German, dot after the day")
+            << "de_DE" << QStringList { "d:14", "M:Dezember", "y:2026" };
+    QTest::newRow("Portuguese, quoted words")
+            << "pt_BR" << QStringList { "d:14", "M:dezembro", "y:2026" };
+    QTest::newRow("Japanese, year first") << "ja_JP" << QStringList { "y:2026", "M:12", "d:14" };
+}
+
+void tst_DatePicker::fieldsOfOtherFormats()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, fields);
+    const QLocale l(locale);
+    const QString format = l.dateFormat(QLocale::LongFormat);
+    const QDate date(2026, 12, 14);
+    const QString text = l.toString(date, format);
+    QStringList found;
+    for (const TDateField &f : DateFields(l, format, date)) {
+        const QString kind = f.kind == TDateField::Day ? "d:" : f.kind == TDateField::Month ? "M:" : "y:";
+        found << kind + text.mid(f.start, f.length);
+    }
+    QVERIFY2(found == fields, qPrintable(format + QStringLiteral(" -> ") + found.join(u' ')));
 }
 
 void tst_DatePicker::calendarStaysOnScreen_data()
