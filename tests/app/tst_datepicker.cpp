@@ -274,7 +274,8 @@ void tst_DatePicker::fieldsOfOtherFormats_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("fields"); // kind and text, in the order of the text
     QTest::newRow("French") << "fr_FR" << QStringList { "d:14", "M:décembre", "y:2026" };
-    QTest::newRow("English, month first") << "en_US" << QStringList { "M:December", "d:14", "y:2026" };
+    QTest::newRow("English, month first")
+            << "en_US" << QStringList { "M:December", "d:14", "y:2026" };
     QTest::newRow("German, dot after the day")
             << "de_DE" << QStringList { "d:14", "M:Dezember", "y:2026" };
     QTest::newRow("Portuguese, quoted words")
@@ -292,7 +293,9 @@ void tst_DatePicker::fieldsOfOtherFormats()
     const QString text = l.toString(date, format);
     QStringList found;
     for (const TDateField &f : DateFields(l, format, date)) {
-        const QString kind = f.kind == TDateField::Day ? "d:" : f.kind == TDateField::Month ? "M:" : "y:";
+        const QString kind = f.kind == TDateField::Day ? "d:"
+                : f.kind == TDateField::Month          ? "M:"
+                                                       : "y:";
         found << kind + text.mid(f.start, f.length);
     }
     QVERIFY2(found == fields, qPrintable(format + QStringLiteral(" -> ") + found.join(u' ')));
