@@ -128,8 +128,8 @@ bool TDateTimePicker::eventFilter(QObject *watched, QEvent *event)
 
 void TDateTimePicker::placePopup()
 {
-    // Right-aligned below the field where that fits; otherwise above it, and in any case
-    // moved back inside the available area of the screen the field is on.
+    // Below the field with the right edges aligned, above it when there is no room below;
+    // then moved back inside the available area of the screen the field is on.
     const QPoint topLeft = mapToGlobal(QPoint(0, 0));
     const QPoint bottomRight = mapToGlobal(QPoint(width(), height()));
     QScreen *screen = QGuiApplication::screenAt(mapToGlobal(rect().center()));

@@ -73,7 +73,7 @@ void play(TDateTimePicker *picker, const QString &step)
     static const QHash<QString, Qt::Key> keys {
         { "Home", Qt::Key_Home }, { "End", Qt::Key_End },   { "Left", Qt::Key_Left },
         { "Right", Qt::Key_Right }, { "Up", Qt::Key_Up },   { "Down", Qt::Key_Down },
-        { "Backspace", Qt::Key_Backspace },
+        { "Backspace", Qt::Key_Backspace }, { "Tab", Qt::Key_Tab },
     };
     QWidget *target = QApplication::focusWidget();
     if (keys.contains(step)) {
@@ -150,6 +150,9 @@ void tst_DatePicker::editing_data()
             << monday << QStringList { "End", "2027" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("year typed after a click on it")
             << monday << QStringList { "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
+            << false;
+    QTest::newRow("click from another control")
+            << monday << QStringList { "Tab", "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
             << false;
     QTest::newRow("year below 100 waits for more digits")
             << monday << QStringList { "End", "20" } << monday << "2026" << false;
