@@ -68,7 +68,8 @@ private:
 // its right edge and kept on the screen. OnCloseUp runs each time the calendar closes, whether
 // or not a day was chosen. The day, month and year are fields: a click or Left, Right, Home and
 // End make one current, shown selected; digits typed replace it (a year typed whole) and Up and
-// Down step it. A day the month lacks becomes its last day, with a beep; other text is refused.
+// Down step it. A typed day the month lacks becomes its last day, with a beep; other text is
+// refused.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 public:
