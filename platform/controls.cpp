@@ -5,11 +5,9 @@
 #include "sysutils.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <QScreen>
 #include <algorithm>
 
 namespace {
@@ -39,9 +37,6 @@ QStyle *spinRepeatStyle()
     }
     return style;
 }
-
-// The time of day the picker was designed with; no part of the program uses it.
-constexpr double kDesignTimeOfDay = (11 * 3600 + 14 * 60 + 6) / 86400.0;
 
 } // namespace
 
@@ -162,87 +157,4 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
     if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue))
         SetValue(value);
     QAbstractSpinBox::focusOutEvent(event);
-}
-
-TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
-{
-    const TFormatSettings &fs = FormatSettings();
-    setLocale(fs.Locale);
-    setDisplayFormat(fs.Locale.dateFormat(QLocale::LongFormat));
-    // The widget cannot show years below 100; above that, any date up to 9999.
-    setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
-    setCalendarPopup(true);
-}
-
-TDateTime TDateTimePicker::DateTime() const
-{
-    const QDate d = date();
-    return ComposeDateTime(EncodeDate(static_cast<Word>(d.year()), static_cast<Word>(d.month()),
-                                      static_cast<Word>(d.day())),
-                           kDesignTimeOfDay);
-}
-
-void TDateTimePicker::SetDate(TDateTime value)
-{
-    Word y, m, d;
-    DecodeDate(value, y, m, d);
-    setDate(QDate(y, m, d));
-}
-
-void TDateTimePicker::DropDown()
-{
-    // The same press on the drop-down button, at the field's right end, that a click makes.
-    const QPoint at(width() - 4, height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(this, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(this, &release);
-}
-
-bool TDateTimePicker::event(QEvent *event)
-{
-    if (event->type() == QEvent::ChildAdded && !m_popup) {
-        // The calendar is built at its first opening; watch it from its creation on, so that
-        // its very first showing is aligned and its closing reported.
-        auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child());
-        if (child && child->isWindow()) {
-            m_popup = child;
-            m_popup->installEventFilter(this);
-        }
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        // Tab leaves the field for the next control instead of walking its day, month and
-        // year; the arrow keys move between those.
-        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            const bool forward =
-                    key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            QWidget::focusNextPrevChild(forward);
-            return true;
-        }
-        if (key->key() == Qt::Key_F4
-            || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
-            DropDown();
-            return true;
-        }
-    }
-    return QDateEdit::event(event);
-}
-
-bool TDateTimePicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_popup) {
-        if (event->type() == QEvent::Show) {
-            // Align the calendar's right edge with the field's.
-            const QPoint bottomRight = mapToGlobal(QPoint(width(), height()));
-            m_popup->move(bottomRight.x() - m_popup->width(), m_popup->y());
-        } else if (event->type() == QEvent::Hide) {
-            if (OnCloseUp)
-                RunHandler(OnCloseUp);
-        }
-    }
-    return QDateEdit::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datefields.h"
 #include "datetime.h"
 
 #include <QAbstractSpinBox>
@@ -64,7 +65,11 @@ private:
 };
 
 // A date field in the regional long date format, with a drop-down month calendar aligned with
-// its right edge. OnCloseUp runs each time the calendar closes, whether or not a day was chosen.
+// its right edge and kept on the screen. OnCloseUp runs each time the calendar closes, whether
+// or not a day was chosen. The day, month and year are fields: a click or Left, Right, Home and
+// End make one current, shown selected; digits typed replace it (a year typed whole) and Up and
+// Down step it. A typed day the month lacks becomes its last day, with a beep; other text is
+// refused.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -80,12 +85,28 @@ public:
     // Opens the drop-down calendar as the button would.
     void DropDown();
 
+    // Steps the current field; a day the new month lacks becomes its last day.
+    void stepBy(int steps) override;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    QList<TDateField> fields() const;
+    // Makes the field at index (clamped to the fields there are) current and selects its text.
+    void selectField(int index);
+    // The field under a cursor position in the text, or the nearest one.
+    int fieldAt(int cursor) const;
+    void typeDigit(QChar digit);
+    void placePopup();
+
     QWidget *m_popup = nullptr;
+    int m_field = 0;
+    TDateFieldEntry m_entry;
 };
 
 // The short beep with which a control refuses a key.

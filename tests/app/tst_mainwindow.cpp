@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDesktopServices>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -284,6 +285,8 @@ void tst_MainWindow::keyboardEditLeavesLettersUntilCloseUp()
 {
     g_today = QDate(2026, 12, 16); // Wednesday
     TForm1 f;
+    // Away from the screen's edges, where the calendar fits under the field.
+    f.move(f.screen()->availableGeometry().topLeft() + QPoint(200, 100));
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.DateTimePicker1->setFocus(Qt::TabFocusReason);
