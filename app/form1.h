@@ -5,6 +5,11 @@
 #include "form.h"
 #include "sheetunits.h"
 
+#include <QList>
+#include <QPicture>
+
+class QMenu;
+
 // The program's one window: the planning's inputs, the weekday letters and the two buttons.
 // Its calendar operations live in calendar/, its print job in print/.
 class TForm1 : public TForm {
@@ -40,6 +45,12 @@ public:
     void FormClose();
     void DateTimePicker1CloseUp();
 
+    // Commands beyond the two buttons (app/form1commands.cpp), reached by shortcuts and by the
+    // menu of a right click.
+    void PreviewClick();
+    void SavePdfClick();
+    void AboutClick();
+
 private:
     friend struct TForm1Access; // tests
 
@@ -51,6 +62,12 @@ private:
 
     // The weekday letters above the spin edits, from the date picker's weekday.
     void UpdateDayLetters();
+
+    // Shortcuts, tooltips and the right-click menu.
+    void CreateCommands();
+    // The pages Imprimer would print now, drawn without a printer; moves nothing.
+    QList<QPicture> DrawPreview();
+    QMenu *m_commandMenu = nullptr;
 
     // Print job (print/): draws the column of the picker's date, returns its bottom.
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
