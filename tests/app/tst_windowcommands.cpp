@@ -82,14 +82,10 @@ QList<QPicture> replay(const RecordingPrinter &printer, QSize page)
     return pages;
 }
 
-QImage render(const QPicture &page)
+// Every painter call a page holds, as the picture stores them.
+QByteArray bytes(const QPicture &page)
 {
-    QImage image(page.boundingRect().size() / 4, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.scale(0.25, 0.25);
-    p.drawPicture(0, 0, page);
-    return image;
+    return QByteArray(page.data(), page.size());
 }
 
 } // namespace
@@ -335,7 +331,7 @@ void tst_WindowCommands::previewDrawsWhatImprimerPrints()
     QCOMPARE(printed.size(), 2);
     for (int n = 0; n < 2; ++n) {
         QCOMPARE(pages[n].boundingRect(), QRect(0, 0, 4961, 7016));
-        QVERIFY2(pages[n].data() == printed[n].data() || render(pages[n]) == render(printed[n]),
+        QVERIFY2(bytes(pages[n]) == bytes(printed[n]),
             qPrintable(QStringLiteral("page %1 differs").arg(n + 1)));
     }
 }
