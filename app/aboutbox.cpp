@@ -22,7 +22,7 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
                        "<p>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later). "
                        "Ce programme est fourni sans aucune garantie.</p>"
                        "<p><a href=\"%3\">%3</a></p>")
-                .arg(QStringLiteral(TEMPADIX_VERSION), notice.toHtmlEscaped(), homepage));
+            .arg(QStringLiteral(TEMPADIX_VERSION), notice.toHtmlEscaped(), homepage));
     m_text->setTextFormat(Qt::RichText);
     m_text->setOpenExternalLinks(true);
     m_text->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -79,20 +79,20 @@ void TForm1::CreateCommands()
             commit();
             PreviewClick();
         });
-    QAction *save = command(QStringLiteral("Enregistrer en PDF…"),
-        QKeySequence(Qt::CTRL | Qt::Key_S), [this, commit] {
+    QAction *save = command(
+        QStringLiteral("Enregistrer en PDF…"), QKeySequence(Qt::CTRL | Qt::Key_S), [this, commit] {
             commit();
             SavePdfClick();
         });
-    QAction *print = command(QStringLiteral("Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P),
-        [this, commit] {
-            commit();
-            Button1Click();
-        });
-    QAction *help = command(QStringLiteral("Aide"), QKeySequence(Qt::Key_F1),
-        [this] { Button2Click(); });
-    QAction *about = command(QStringLiteral("À propos de Tempadix"), QKeySequence(),
-        [this] { AboutClick(); });
+    QAction *print
+        = command(QStringLiteral("Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P), [this, commit] {
+              commit();
+              Button1Click();
+          });
+    QAction *help
+        = command(QStringLiteral("Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
+    QAction *about
+        = command(QStringLiteral("À propos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
     m_commandMenu->addActions({ preview, save });
     m_commandMenu->addSeparator();
     m_commandMenu->addActions({ print, help });
@@ -151,7 +151,8 @@ void TForm1::SavePdfClick()
     DecodeDate(DateTimePicker1->DateTime(), y, m, d);
     const QString proposed
         = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .filePath(QStringLiteral("planning-%1.pdf").arg(QDate(y, m, d).toString(Qt::ISODate)));
+              .filePath(
+                  QStringLiteral("planning-%1.pdf").arg(QDate(y, m, d).toString(Qt::ISODate)));
     const QString path = AskPdfFileName(this, proposed);
     if (path.isEmpty())
         return;

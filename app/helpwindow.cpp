@@ -29,6 +29,7 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_browser, 1);
     layout->addLayout(buttons);
     resize(640, 600);
+    m_browser->setFocus(); // the keys scroll the text
 }
 
 THelpWindow *ShowHelpWindow(QWidget *parent)

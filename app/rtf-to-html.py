@@ -67,8 +67,10 @@ def convert(rtf):
         style = []
         for key, css in (("sb", "margin-top"), ("sa", "margin-bottom"), ("li", "margin-left"),
                          ("fi", "text-indent")):
-            if para.get(key):
-                style.append("%s:%gpt" % (css, para[key] / 20))
+            # Qt's rich text gives a paragraph margins of its own unless told otherwise.
+            if para.get(key) or key in ("sb", "sa"):
+                # Qt's rich text takes margins in pixels only: 15 twips each at 96 dpi.
+                style.append("%s:%dpx" % (css, round(para.get(key, 0) / 15)))
         if para.get("qc"):
             style.append("text-align:center")
         parts = []
@@ -85,7 +87,8 @@ def convert(rtf):
             if props["b"]:
                 piece = "<b>%s</b>" % piece
             parts.append(piece)
-        body = "".join(parts).strip()
+        # French guillemets keep their spaces on the same line as the words they enclose.
+        body = "".join(parts).strip().replace("\u00ab ", "\u00ab\u00a0").replace(" \u00bb", "\u00a0\u00bb")
         paragraphs.append('<p style="%s">%s</p>' % (";".join(style), body) if style
                           else "<p>%s</p>" % body)
         runs.clear()

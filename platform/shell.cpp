@@ -19,8 +19,8 @@ std::function<bool(const QString &)> &lookupHook()
 bool askDesktop(const QString &mimeType)
 {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), { QStringLiteral("query"), QStringLiteral("default"),
-                                              mimeType });
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), mimeType });
     if (!query.waitForStarted(kLookupTimeoutMs) || !query.waitForFinished(kLookupTimeoutMs)) {
         query.kill();
         query.waitForFinished(kLookupTimeoutMs);

@@ -193,8 +193,8 @@ void tst_WindowCommands::shortcutsRunTheirCommands_data()
     QTest::addColumn<bool>("previewShown");
     QTest::addColumn<bool>("helpOpened");
     QTest::addColumn<int>("daysMoved");
-    QTest::newRow("Ctrl+P prints") << QKeyCombination(Qt::CTRL, Qt::Key_P) << 1 << false << false
-                                   << false << 7;
+    QTest::newRow("Ctrl+P prints")
+        << QKeyCombination(Qt::CTRL, Qt::Key_P) << 1 << false << false << false << 7;
     QTest::newRow("Ctrl+Maj+P previews")
         << QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_P) << 0 << false << true << false << 0;
     QTest::newRow("Ctrl+S saves") << QKeyCombination(Qt::CTRL, Qt::Key_S) << 0 << true << false
@@ -265,9 +265,10 @@ void tst_WindowCommands::rightClickOpensTheMenu()
         if (!a->isSeparator())
             texts << a->text();
     }
-    QCOMPARE(texts, (QStringList { QStringLiteral("Aperçu avant impression…"),
-                         QStringLiteral("Enregistrer en PDF…"), QStringLiteral("Imprimer"),
-                         QStringLiteral("Aide"), QStringLiteral("À propos de Tempadix") }));
+    QCOMPARE(texts,
+        (QStringList { QStringLiteral("Aperçu avant impression…"),
+            QStringLiteral("Enregistrer en PDF…"), QStringLiteral("Imprimer"),
+            QStringLiteral("Aide"), QStringLiteral("À propos de Tempadix") }));
 
     // Choosing an entry runs its command.
     QAction *print = menu->actions().at(3);
@@ -474,10 +475,12 @@ void tst_WindowCommands::saveAsPdf()
         qPrintable(info.value(QStringLiteral("Page size"))));
     const QStringList pages = PdfText(chosenPdfPath).split(QLatin1Char('\f'));
     QVERIFY(pages.size() >= 2);
-    for (const QString &header : { QStringLiteral("mercredi 16 déc."), QStringLiteral("samedi 19 déc.") })
+    for (const QString &header :
+        { QStringLiteral("mercredi 16 déc."), QStringLiteral("samedi 19 déc.") })
         QVERIFY2(pages[0].contains(header), qPrintable(header));
-    for (const QString &header : { QStringLiteral("dimanche 20 déc."), QStringLiteral("mardi 22 déc."),
-             QStringLiteral("NOTES"), QStringLiteral("Semaine n° 51") })
+    for (const QString &header :
+        { QStringLiteral("dimanche 20 déc."), QStringLiteral("mardi 22 déc."),
+            QStringLiteral("NOTES"), QStringLiteral("Semaine n° 51") })
         QVERIFY2(pages[1].contains(header), qPrintable(header));
 
     // The next save is the next week.
@@ -549,9 +552,9 @@ void tst_WindowCommands::helpFallsBackToTheProgramsOwn()
     const QString text = help->Browser()->toPlainText();
     for (const QString &part : { QStringLiteral("Tempadix — mode d'emploi"),
              QStringLiteral("repérer la pause de midi d'un coup d'œil"),
-             QStringLiteral("Ctrl+Maj+P : aperçu avant impression"), QStringLiteral("F1 : cette aide"),
-             QStringLiteral("--pdf FICHIER"), QStringLiteral("--weeks N"),
-             QStringLiteral("« Semaine n° »") })
+             QStringLiteral("Ctrl+Maj+P : aperçu avant impression"),
+             QStringLiteral("F1 : cette aide"), QStringLiteral("--pdf FICHIER"),
+             QStringLiteral("--weeks N"), QStringLiteral("« Semaine n° »") })
         QVERIFY2(text.contains(part), qPrintable(part));
     QVERIFY(!text.contains(QLatin1Char('\\'))); // no control word left over
 
@@ -571,9 +574,10 @@ void tst_WindowCommands::aboutBoxTellsVersionLicenceAndHomepage()
     QVERIFY(about);
     QCOMPARE(about->windowTitle(), QStringLiteral("À propos de Tempadix"));
     const QString text = about->Text()->text();
-    for (const QString &part : { QStringLiteral("Version 2.01"), f->Label3->Caption().toHtmlEscaped(),
-             QStringLiteral("GNU GPL version 3 ou ultérieure"),
-             QStringLiteral("<a href=\"https://github.com/tempadix/tempadix\">") })
+    for (const QString &part :
+        { QStringLiteral("Version 2.01"), f->Label3->Caption().toHtmlEscaped(),
+            QStringLiteral("GNU GPL version 3 ou ultérieure"),
+            QStringLiteral("<a href=\"https://github.com/tempadix/tempadix\">") })
         QVERIFY2(text.contains(part), qPrintable(part));
 }
 

@@ -76,8 +76,8 @@ void tst_PdfFilePrinter::printableArea_data()
     const auto portrait = TPrinterOrientation::Portrait;
     const auto landscape = TPrinterOrientation::Landscape;
     QTest::newRow("A4") << QPageSize(QPageSize::A4) << QMarginsF() << portrait << QSize(4961, 7016);
-    QTest::newRow("A4 landscape")
-        << QPageSize(QPageSize::A4) << QMarginsF() << landscape << QSize(7016, 4961);
+    QTest::newRow("A4 landscape") << QPageSize(QPageSize::A4) << QMarginsF() << landscape
+                                  << QSize(7016, 4961);
     // 4.233 mm is 100 pixels at 600 dpi; unequal margins show which edge goes where.
     QTest::newRow("A4 less margins")
         << QPageSize(QPageSize::A4) << QMarginsF(4.233, 8.467, 4.233, 12.7) << portrait
@@ -130,7 +130,8 @@ void tst_PdfFilePrinter::savedDocumentReadsBack()
     QCOMPARE(pages[0].trimmed(), QStringLiteral("lundi"));
     QCOMPARE(pages[1].trimmed(), QStringLiteral("NOTES"));
     // Only the document is left: the temporary file took the target's place.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("semaine é.pdf") });
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("semaine é.pdf") });
 }
 
 void tst_PdfFilePrinter::failureKeepsTheFormerFile_data()
@@ -173,8 +174,9 @@ void tst_PdfFilePrinter::failureKeepsTheFormerFile()
         QVERIFY(!throws);
     } catch (const EPrinter &e) {
         QVERIFY2(throws, qPrintable(e.Message()));
-        const QString expected = QStringLiteral("Le planning n'a pas pu être enregistré dans « %1 » : ")
-                                     .arg(QFileInfo(path).absoluteFilePath());
+        const QString expected
+            = QStringLiteral("Le planning n'a pas pu être enregistré dans « %1 » : ")
+                  .arg(QFileInfo(path).absoluteFilePath());
         QVERIFY2(e.Message().startsWith(expected), qPrintable(e.Message()));
         QVERIFY(e.Message().size() > expected.size()); // the reason follows
     }
