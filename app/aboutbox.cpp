@@ -19,7 +19,7 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
         QStringLiteral("<p><b style=\"font-size:large\">Tempadix</b><br>Version %1</p>"
                        "<p>Planning hebdomadaire de rendez-vous à imprimer.</p>"
                        "<p>%2</p>"
-                       "<p>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later). "
+                       "<p>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later).<br>"
                        "Ce programme est fourni sans aucune garantie.</p>"
                        "<p><a href=\"%3\">%3</a></p>")
             .arg(QStringLiteral(TEMPADIX_VERSION), notice.toHtmlEscaped(), homepage));
