@@ -3,10 +3,12 @@
 #include "controls.h"
 #include "datetime.h"
 #include "form.h"
+#include "holidayzone.h"
 #include "sheetunits.h"
 
 #include <QList>
 #include <QPicture>
+#include <optional>
 
 class QMenu;
 
@@ -51,12 +53,17 @@ public:
     void SavePdfClick();
     void AboutClick();
 
+    // Presets from the command line: the first day shown instead of today, and the region whose
+    // holidays are printed in red besides the national ones.
+    std::optional<TDateTime> PresetDate;
+    THolidayZone Zone = THolidayZone::None;
+
 private:
     friend struct TForm1Access; // tests
 
     // Calendar rules (calendar/).
     TDateTime EasterSunday(Word year);
-    bool IsHoliday(TDateTime date);
+    bool IsHoliday(TDateTime date, THolidayZone zone);
     int DaysInMonth(int month, int year);
     int WeekNumber(TDateTime date);
 
