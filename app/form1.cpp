@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "helpdocument.h"
+#include "helpwindow.h"
 
 #include <QFont>
 
@@ -108,6 +109,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Button1->OnClick = [this] { Button1Click(); };
     Button2->OnClick = [this] { Button2Click(); };
     DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
+    CreateCommands();
 }
 
 void TForm1::FormShow()
@@ -128,7 +130,8 @@ void TForm1::FormClose()
 
 void TForm1::Button2Click()
 {
-    OpenHelpDocument(Application()->ExeName());
+    if (!OpenHelpDocument(Application()->ExeName()))
+        ShowHelpWindow(this);
 }
 
 void TForm1::UpdateDayLetters()

@@ -6,7 +6,11 @@
 #include "holidayzone.h"
 #include "sheetunits.h"
 
+#include <QList>
+#include <QPicture>
 #include <optional>
+
+class QMenu;
 
 // The program's one window: the planning's inputs, the weekday letters and the two buttons.
 // Its calendar operations live in calendar/, its print job in print/.
@@ -43,6 +47,12 @@ public:
     void FormClose();
     void DateTimePicker1CloseUp();
 
+    // Commands beyond the two buttons (app/form1commands.cpp), reached by shortcuts and by the
+    // menu of a right click.
+    void PreviewClick();
+    void SavePdfClick();
+    void AboutClick();
+
     // Presets from the command line: the first day shown instead of today, and the region whose
     // holidays are printed in red besides the national ones.
     std::optional<TDateTime> PresetDate;
@@ -59,6 +69,12 @@ private:
 
     // The weekday letters above the spin edits, from the date picker's weekday.
     void UpdateDayLetters();
+
+    // Shortcuts, tooltips and the right-click menu.
+    void CreateCommands();
+    // The pages Imprimer would print now, drawn without a printer; moves nothing.
+    QList<QPicture> DrawPreview();
+    QMenu *m_commandMenu = nullptr;
 
     // Print job (print/): draws the column of the picker's date, returns its bottom.
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);

@@ -19,9 +19,10 @@ QString FindHelpDocument(const QString &exeName)
     return {};
 }
 
-void OpenHelpDocument(const QString &exeName)
+bool OpenHelpDocument(const QString &exeName)
 {
     const QString path = FindHelpDocument(exeName);
-    if (!path.isEmpty())
-        ShellOpen(path);
+    // Without a program for rich text the desktop would show its source in a text editor, or
+    // nothing at all while still reporting success.
+    return !path.isEmpty() && DesktopHasProgramFor(path) && ShellOpen(path);
 }

@@ -16,6 +16,20 @@ bool toStandardOutput(const QString &path)
     return path == QStringLiteral("-");
 }
 
+// A write that fills the disk part-way reports only the bytes it wrote; writing the rest
+// brings out the error.
+bool writeWhole(QSaveFile &file, const QByteArray &data)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 n = file.write(data.constData() + done, data.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 int pixels(double mm)
 {
     return qRound(mm * TPdfFilePrinter::Resolution / 25.4);
@@ -64,17 +78,21 @@ void TPdfFilePrinter::BeginDoc()
 {
     if (m_printing)
         throw EPrinter(QStringLiteral("Impression en cours"));
-    // Standard output gets the document only once it is whole; a file is written beside its
-    // target and takes its place when complete.
-    if (toStandardOutput(m_path))
-        m_output = std::make_unique<QBuffer>();
-    else
-        m_output = std::make_unique<QSaveFile>(m_path);
-    if (!m_output->open(QIODevice::WriteOnly)) {
-        const QString why = m_output->errorString();
-        closeDocument();
-        writeFailure(why);
+    // The document is drawn in memory and written out whole: a file beside its target that
+    // takes its place when complete. The file is opened now so that a folder that cannot take
+    // it is reported before anything is drawn.
+    if (!toStandardOutput(m_path)) {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        // Buffered, a write that fills the disk part-way is lost in the flush at commit, which
+        // then succeeds on a cut document; written straight through, the write reports it.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const QString why = m_file->errorString();
+            closeDocument();
+            writeFailure(why);
+        }
     }
+    m_output = std::make_unique<QBuffer>();
+    m_output->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_output.get());
     m_writer->setResolution(Resolution);
     m_writer->setTitle(QString());
@@ -111,14 +129,19 @@ void TPdfFilePrinter::EndDoc()
     }
     m_painter.reset();
     m_writer.reset();
-    if (auto *file = qobject_cast<QSaveFile *>(m_output.get())) {
-        if (!file->commit()) {
-            const QString why = file->errorString();
+    const QByteArray &pdf = static_cast<QBuffer *>(m_output.get())->data();
+    if (m_file) {
+        if (!writeWhole(*m_file, pdf)) {
+            const QString why = m_file->errorString();
+            closeDocument();
+            writeFailure(why);
+        }
+        if (!m_file->commit()) {
+            const QString why = m_file->errorString();
             closeDocument();
             writeFailure(why);
         }
     } else {
-        const QByteArray &pdf = static_cast<QBuffer *>(m_output.get())->data();
         if (std::fwrite(pdf.constData(), 1, size_t(pdf.size()), stdout) != size_t(pdf.size())
             || std::fflush(stdout) != 0) {
             closeDocument();
@@ -141,8 +164,9 @@ void TPdfFilePrinter::closeDocument()
     m_painter.reset();
     m_writer.reset();
     // An uncommitted save file removes what it wrote; the former file stays as it was.
-    if (auto *file = qobject_cast<QSaveFile *>(m_output.get()))
-        file->cancelWriting();
+    if (m_file)
+        m_file->cancelWriting();
+    m_file.reset();
     m_output.reset();
     m_printing = false;
 }

@@ -12,6 +12,7 @@
 class QIODevice;
 class QPainter;
 class QPdfWriter;
+class QSaveFile;
 
 // A printer object whose documents are PDF files: pages of the given paper at 600 dpi, less the
 // given margins in millimetres. A file is replaced only by a complete document; "-" writes the
@@ -50,7 +51,8 @@ private:
     TPrinterOrientation m_orientation = TPrinterOrientation::Portrait;
 
     bool m_printing = false;
-    std::unique_ptr<QIODevice> m_output;
+    std::unique_ptr<QIODevice> m_output; // the document as it is drawn
+    std::unique_ptr<QSaveFile> m_file; // the target, replaced when the document is whole
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     TPdfCanvas m_canvas { Resolution };

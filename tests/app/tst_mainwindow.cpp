@@ -1,6 +1,8 @@
 #include "form1.h"
 #include "form1access.h"
+#include "helpwindow.h"
 #include "recordingprinter.h"
+#include "shell.h"
 #include "testsupport.h"
 
 #include <QAbstractItemView>
@@ -77,6 +79,7 @@ void tst_MainWindow::init()
     SetDateSourceForTesting(&today);
     recorder.urls.clear();
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
     auto recording = std::make_unique<RecordingPrinter>();
     printer = recording.get();
     SetPrinter(std::move(recording));
@@ -85,6 +88,7 @@ void tst_MainWindow::init()
 void tst_MainWindow::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetDesktopProgramLookupForTesting(nullptr);
     SetDateSourceForTesting(nullptr);
     SetPrinter(nullptr);
     printer = nullptr;
@@ -368,7 +372,7 @@ void tst_MainWindow::helpOpensTheDocument_data()
 {
     QTest::addColumn<bool>("present");
     QTest::newRow("beside the program") << true;
-    QTest::newRow("missing is silent") << false;
+    QTest::newRow("missing: the program's own help") << false;
 }
 
 void tst_MainWindow::helpOpensTheDocument()
@@ -384,8 +388,10 @@ void tst_MainWindow::helpOpensTheDocument()
     QTest::mouseClick(f.Button2, Qt::LeftButton);
     if (present) {
         QCOMPARE(recorder.urls, QList<QUrl> { QUrl::fromLocalFile(doc) });
+        QVERIFY(!f.findChild<THelpWindow *>());
     } else {
         QVERIFY(recorder.urls.isEmpty());
+        QVERIFY(f.findChild<THelpWindow *>());
     }
     QVERIFY(env->TakeErrors().isEmpty());
     QVERIFY(f.isVisible());

@@ -1,0 +1,169 @@
+#include "form1.h"
+
+#include "aboutbox.h"
+#include "application.h"
+#include "cupsprinter.h"
+#include "exceptions.h"
+#include "pdffiledialog.h"
+#include "pdffileprinter.h"
+#include "pictureprinter.h"
+#include "previewwindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+// Runs the print job against another printer object, putting the program's own back after.
+class ScopedPrinter {
+public:
+    explicit ScopedPrinter(std::unique_ptr<TPrinter> printer)
+        : m_previous(SetPrinter(std::move(printer)))
+    {
+    }
+    ~ScopedPrinter() { SetPrinter(std::move(m_previous)); }
+    ScopedPrinter(const ScopedPrinter &) = delete;
+    ScopedPrinter &operator=(const ScopedPrinter &) = delete;
+
+private:
+    std::unique_ptr<TPrinter> m_previous;
+};
+
+// A4 at 600 dpi, less the default printer's margins once they are known. They are known only
+// after the printer has been used: asking the spooler here could keep the window waiting.
+QSize previewPageSize()
+{
+    if (auto *cups = dynamic_cast<TCupsPrinter *>(&Printer());
+        cups && !cups->DestinationName().isEmpty()) {
+        try {
+            const int a = cups->PageWidth();
+            const int b = cups->PageHeight();
+            return QSize(std::min(a, b), std::max(a, b));
+        } catch (const Exception &) {
+            // The plain sheet below is as good a preview.
+        }
+    }
+    constexpr double mmPerInch = 25.4;
+    return QSize(qRound(210 / mmPerInch * TPicturePrinter::Resolution),
+        qRound(297 / mmPerInch * TPicturePrinter::Resolution));
+}
+
+// A job is running when a spooler hand-over lets events through: another job would start
+// from a picker it is moving.
+void refuseDuringJob()
+{
+    if (Printer().Printing())
+        throw EPrinter(QStringLiteral("Impression en cours"));
+}
+
+} // namespace
+
+void TForm1::CreateCommands()
+{
+    m_commandMenu = new QMenu(this);
+    auto command = [this](const QString &text, const QKeySequence &key, auto handler) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [handler] { RunHandler(handler); });
+        addAction(action); // the shortcut works anywhere in the window
+        return action;
+    };
+    // The commands that read the inputs take the focus as a click on Imprimer does, so that a
+    // spin edit being left is clamped first.
+    auto commit = [this] { Button1->setFocus(Qt::ShortcutFocusReason); };
+    QAction *preview = command(QStringLiteral("Aperçu avant impression…"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, commit] {
+            commit();
+            PreviewClick();
+        });
+    QAction *save = command(
+        QStringLiteral("Enregistrer en PDF…"), QKeySequence(Qt::CTRL | Qt::Key_S), [this, commit] {
+            commit();
+            SavePdfClick();
+        });
+    QAction *print
+        = command(QStringLiteral("Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P), [this, commit] {
+              commit();
+              Button1Click();
+          });
+    QAction *help
+        = command(QStringLiteral("Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
+    QAction *about
+        = command(QStringLiteral("À propos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
+    m_commandMenu->addActions({ preview, save });
+    m_commandMenu->addSeparator();
+    m_commandMenu->addActions({ print, help });
+    m_commandMenu->addSeparator();
+    m_commandMenu->addAction(about);
+
+    for (QWidget *w : std::initializer_list<QWidget *> { this, Button1 }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+            [this, w](const QPoint &pos) { m_commandMenu->popup(w->mapToGlobal(pos)); });
+    }
+
+    Button1->setToolTip(QStringLiteral("Imprimer la semaine (Ctrl+P)\n"
+                                       "Clic droit : aperçu avant impression (Ctrl+Maj+P), "
+                                       "enregistrement en PDF (Ctrl+S)"));
+    Button2->setToolTip(QStringLiteral("Mode d'emploi (F1)\n"
+                                       "Clic droit sur la fenêtre : aperçu, PDF, à propos"));
+}
+
+QList<QPicture> TForm1::DrawPreview()
+{
+    refuseDuringJob();
+    const QSize page = previewPageSize();
+    auto owned = std::make_unique<TPicturePrinter>(page.width(), page.height());
+    const TPicturePrinter &pictures = *owned;
+    // The job moves the picker on a week when it succeeds; a preview leaves everything as it
+    // found it.
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    const TSheetUnits sheet = Sheet;
+    QList<QPicture> pages;
+    try {
+        ScopedPrinter swap(std::move(owned));
+        Button1Click();
+        pages = pictures.Pages();
+    } catch (...) {
+        Sheet = sheet;
+        throw;
+    }
+    DateTimePicker1->SetDate(firstDay);
+    Sheet = sheet;
+    return pages;
+}
+
+void TForm1::PreviewClick()
+{
+    auto *window = new TPreviewWindow(DrawPreview(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->OnPrint = [this] { Button1Click(); };
+    window->open(); // the inputs stay as previewed while it is open
+}
+
+void TForm1::SavePdfClick()
+{
+    refuseDuringJob();
+    Word y, m, d;
+    DecodeDate(DateTimePicker1->DateTime(), y, m, d);
+    const QString proposed
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+              .filePath(
+                  QStringLiteral("planning-%1.pdf").arg(QDate(y, m, d).toString(Qt::ISODate)));
+    const QString path = AskPdfFileName(this, proposed);
+    if (path.isEmpty())
+        return;
+    // Like Imprimer, a saved week moves the picker on; a failed one leaves it.
+    ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
+    Button1Click();
+}
+
+void TForm1::AboutClick()
+{
+    auto *box = new TAboutBox(Label3->Caption(), this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -1,0 +1,38 @@
+#include "pdffiledialog.h"
+
+#include <QFileDialog>
+#include <memory>
+
+namespace {
+PdfFileDialogHook &hook()
+{
+    static PdfFileDialogHook h;
+    return h;
+}
+} // namespace
+
+QFileDialog *CreatePdfFileDialog(QWidget *parent, const QString &proposedPath)
+{
+    auto *dialog = new QFileDialog(parent, QStringLiteral("Enregistrer le planning en PDF"),
+        proposedPath, QStringLiteral("Documents PDF (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->selectFile(proposedPath);
+    return dialog;
+}
+
+QString AskPdfFileName(QWidget *parent, const QString &proposedPath)
+{
+    if (hook())
+        return hook()(proposedPath);
+    std::unique_ptr<QFileDialog> dialog(CreatePdfFileDialog(parent, proposedPath));
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+void SetPdfFileDialogForTesting(PdfFileDialogHook hook_)
+{
+    hook() = std::move(hook_);
+}
