@@ -1,6 +1,7 @@
 #include "application.h"
 #include "exceptions.h"
 #include "form1.h"
+#include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
 #include "translations.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
             return 0;
         }
 
+        InstallPasswordDialog();
         TForm1 mainForm;
         form = &mainForm;
         application.SetMainForm(&mainForm);

@@ -24,13 +24,13 @@ int pixels(double mm)
     return qRound(mm * TCupsPrinter::Resolution / 25.4);
 }
 
-// Raises a flag for as long as the window's events run during a wait.
-class HandingOver {
+// Raises a flag for the length of a scope.
+class ScopedFlag {
 public:
-    explicit HandingOver(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~HandingOver() { m_flag = false; }
-    HandingOver(const HandingOver &) = delete;
-    HandingOver &operator=(const HandingOver &) = delete;
+    explicit ScopedFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~ScopedFlag() { m_flag = false; }
+    ScopedFlag(const ScopedFlag &) = delete;
+    ScopedFlag &operator=(const ScopedFlag &) = delete;
 
 private:
     bool &m_flag;
@@ -62,7 +62,8 @@ void TCupsPrinter::requireSettings()
     // meanwhile finds it busy.
     if (m_handingOver)
         busy();
-    HandingOver asking(m_handingOver);
+    ScopedFlag handingOver(m_handingOver);
+    ScopedFlag asking(m_waiting);
     if (!m_destination) {
         // Looked for again at each use until one is found; then kept for good.
         m_destination = FindDestination(m_requestedName, m_timeoutMs);
@@ -221,6 +222,7 @@ void TCupsPrinter::deliver(const QByteArray &pdf)
 
 void TCupsPrinter::submit(const QByteArray &pdf)
 {
+    ScopedFlag asking(m_waiting);
     SubmitDocument(m_destination, *m_settings, pdf,
         m_orientation == TPrinterOrientation::Portrait, m_timeoutMs);
 }

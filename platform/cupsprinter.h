@@ -43,6 +43,8 @@ public:
     QString DestinationName() const;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
+    // True while the spooler is being asked; the window's events run meanwhile.
+    bool Waiting() const { return m_waiting; }
     // How long each exchange with the spooler may go without an answer before it is given up.
     int Timeout() const { return m_timeoutMs; }
     void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
@@ -67,6 +69,7 @@ private:
     bool m_printing = false;
     // Pending events run meanwhile: pages are being handed over, or the spooler is asked.
     bool m_handingOver = false;
+    bool m_waiting = false;
     QByteArray m_pdf;
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;

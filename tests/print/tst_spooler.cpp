@@ -473,21 +473,25 @@ void TestSpooler::abortSendsNothing()
 void TestSpooler::defaultPrinterLookedForUntilFound_data()
 {
     QTest::addColumn<bool>("schedulerRunning");
-    QTest::newRow("queue but no default") << true;
-    QTest::newRow("no scheduler answering") << false;
+    QTest::addColumn<QString>("error");
+    QTest::newRow("queue but no default") << true << NoDefault;
+    QTest::newRow("no scheduler answering")
+        << false
+        << QStringLiteral("Le document n'a pas pu être imprimé : le service d'impression ne répond pas");
 }
 
 void TestSpooler::defaultPrinterLookedForUntilFound()
 {
     QFETCH(bool, schedulerRunning);
+    QFETCH(QString, error);
     if (!startScheduler(false))
         return;
     if (!schedulerRunning)
         m_scheduler->Stop();
     TPrinter &printer = Printer();
-    QCOMPARE(thrown([&] { printer.Orientation(); }), NoDefault);
-    QCOMPARE(thrown([&] { printer.SetOrientation(TPrinterOrientation::Portrait); }), NoDefault);
-    QCOMPARE(thrown([&] { printer.BeginDoc(); }), NoDefault);
+    QCOMPARE(thrown([&] { printer.Orientation(); }), error);
+    QCOMPARE(thrown([&] { printer.SetOrientation(TPrinterOrientation::Portrait); }), error);
+    QCOMPARE(thrown([&] { printer.BeginDoc(); }), error);
     QVERIFY(!printer.Printing());
 
     // The same printer object finds the default printer once there is one.
@@ -585,6 +589,8 @@ void TestSpooler::schedulerStoppedDuringJob()
         return;
     auto form = showForm(2004, 1, 5, QStringLiteral("20"));
     QVERIFY(form);
+    // The queue is known before: the first wait of the job is the page break.
+    QCOMPARE(Printer().Orientation(), TPrinterOrientation::Portrait);
     // Runs at the page break, while the first page is handed over.
     QTimer::singleShot(0, [this] { m_scheduler->Stop(); });
     press(*form);
