@@ -16,7 +16,7 @@ constexpr double PollSeconds = 0.25;
 // How long abandoned work that must still reach the spooler goes on trying.
 constexpr auto AbandonedGrace = std::chrono::minutes(2);
 // How long a terminating program lets abandoned work send what it must.
-constexpr auto SettleAtExit = std::chrono::milliseconds(1000);
+constexpr auto SettleAtExit = std::chrono::milliseconds(300);
 // A password refused once is asked for once more, then access is refused.
 constexpr int MaxPrompts = 2;
 
