@@ -13,8 +13,8 @@ class QPushButton;
 class TPasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    TPasswordDialog(const QString &printer, const QString &user, bool retry,
-        QWidget *parent = nullptr);
+    TPasswordDialog(
+        const QString &printer, const QString &user, bool retry, QWidget *parent = nullptr);
 
     // Shows the dialog; the password typed, or nullopt after "Annuler".
     static std::optional<QString> Ask(

@@ -257,7 +257,8 @@ const char *TSpoolerExchange::askPassword()
     m_request->retry = m_prompts > 0;
     ++m_prompts;
     if (m_loop)
-        QMetaObject::invokeMethod(m_loop, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_loop, [] {}, Qt::QueuedConnection);
     m_changed.wait(lock, [this] { return m_request->answered || m_abandoned.load(); });
     if (m_request->answer)
         m_secret = std::move(*m_request->answer);
@@ -309,7 +310,8 @@ void TSpoolerExchange::finish()
         m_finished = true;
         m_settled = true;
         if (m_loop)
-            QMetaObject::invokeMethod(m_loop, [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_loop, [] {}, Qt::QueuedConnection);
     }
     m_changed.notify_all();
 }

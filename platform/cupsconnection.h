@@ -72,8 +72,8 @@ private:
 
     explicit TSpoolerExchange(const QString &printer);
     static int stillWaiting(http_t *http, void *data);
-    static const char *password(const char *prompt, http_t *http, const char *method,
-        const char *resource, void *data);
+    static const char *password(
+        const char *prompt, http_t *http, const char *method, const char *resource, void *data);
     const char *askPassword();
     void wipeSecret();
     void finish();

@@ -117,8 +117,8 @@ TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
             s.a4 = cupsCheckDestSupported(http, d, info, CUPS_MEDIA, A4Media);
             s.colour = cupsCheckDestSupported(
                 http, d, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR);
-            s.portrait
-                = cupsCheckDestSupported(http, d, info, CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
+            s.portrait = cupsCheckDestSupported(
+                http, d, info, CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
             cups_size_t size;
             // A destination that does not tell its margins for A4 is taken to print to the edges.
             if (cupsGetDestMediaByName(http, d, info, A4Media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {

@@ -67,8 +67,8 @@ void TCupsPrinter::requireSettings()
     if (!m_destination) {
         // Looked for again at each use until one is found; then kept for good.
         m_destination = FindDestination(m_requestedName, m_timeoutMs);
-        const char *orientation = cupsGetOption(
-            CUPS_ORIENTATION, m_destination->num_options, m_destination->options);
+        const char *orientation
+            = cupsGetOption(CUPS_ORIENTATION, m_destination->num_options, m_destination->options);
         if (orientation
             && (qstrcmp(orientation, CUPS_ORIENTATION_LANDSCAPE) == 0
                 || qstrcmp(orientation, "5") == 0))
@@ -223,8 +223,8 @@ void TCupsPrinter::deliver(const QByteArray &pdf)
 void TCupsPrinter::submit(const QByteArray &pdf)
 {
     ScopedFlag asking(m_waiting);
-    SubmitDocument(m_destination, *m_settings, pdf,
-        m_orientation == TPrinterOrientation::Portrait, m_timeoutMs);
+    SubmitDocument(m_destination, *m_settings, pdf, m_orientation == TPrinterOrientation::Portrait,
+        m_timeoutMs);
 }
 
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)

@@ -477,7 +477,8 @@ void TestSpooler::defaultPrinterLookedForUntilFound_data()
     QTest::newRow("queue but no default") << true << NoDefault;
     QTest::newRow("no scheduler answering")
         << false
-        << QStringLiteral("Le document n'a pas pu être imprimé : le service d'impression ne répond pas");
+        << QStringLiteral(
+               "Le document n'a pas pu être imprimé : le service d'impression ne répond pas");
 }
 
 void TestSpooler::defaultPrinterLookedForUntilFound()

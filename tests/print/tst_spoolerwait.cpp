@@ -18,7 +18,8 @@
 namespace {
 
 const QString Queue = QStringLiteral("tempadix-test");
-const QString Failed = QStringLiteral("Le document n'a pas pu être imprimé sur « tempadix-test » : ");
+const QString Failed
+    = QStringLiteral("Le document n'a pas pu être imprimé sur « tempadix-test » : ");
 
 QString pdfText(const QString &pdf)
 {
@@ -144,7 +145,8 @@ void TestSpoolerWait::stalledSpoolerTimesOut()
     // Whatever reached the scheduler is cancelled once it reads it.
     QVERIFY(m_scheduler->Resume());
     const int stalledJobs = queueFound ? 1 : 0;
-    QVERIFY2(m_scheduler->WaitForFinishedJobs(stalledJobs, 20000), qPrintable(m_scheduler->LogTail()));
+    QVERIFY2(
+        m_scheduler->WaitForFinishedJobs(stalledJobs, 20000), qPrintable(m_scheduler->LogTail()));
     for (const CupsScheduler::Job &job : m_scheduler->Jobs())
         QVERIFY(!job.completed);
 
@@ -155,8 +157,8 @@ void TestSpoolerWait::stalledSpoolerTimesOut()
     QVERIFY2(m_scheduler->WaitForFinishedJobs(stalledJobs + 1, 20000),
         qPrintable(m_scheduler->LogTail()));
     const QList<CupsScheduler::Job> jobs = m_scheduler->Jobs();
-    QCOMPARE(std::count_if(jobs.begin(), jobs.end(), [](const auto &job) { return job.completed; }),
-        1);
+    QCOMPARE(
+        std::count_if(jobs.begin(), jobs.end(), [](const auto &job) { return job.completed; }), 1);
     const QString text = pdfText(m_scheduler->OutputFile(Queue));
     QVERIFY2(text.contains(QStringLiteral("lundi 5 janv.")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Semaine n° 2")));

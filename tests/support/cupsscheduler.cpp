@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QHostAddress>
 #include <QTcpServer>
 #include <QThread>
 #include <algorithm>

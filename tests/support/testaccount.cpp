@@ -16,7 +16,8 @@ QString tool(const QString &name)
 TestAccount::TestAccount(const QString &name) : m_name(name)
 {
     // Letters and digits only, so that it passes through every layer as typed.
-    const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    const QString alphabet
+        = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     for (int i = 0; i < 16; ++i)
         m_password += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
 }
