@@ -167,6 +167,8 @@ private slots:
     void defaultPrinterLookedForUntilFound();
     void spoolerRefusalIsReported_data();
     void spoolerRefusalIsReported();
+    void namedQueueIsUsed_data();
+    void namedQueueIsUsed();
 
     // The whole program: "Imprimer" pressed on the window.
     void pressingPrintSendsTheWeek();
@@ -538,6 +540,41 @@ void TestSpooler::spoolerRefusalIsReported()
     if (refusal == QLatin1String("stop"))
         QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));
     QCOMPARE(m_scheduler->JobCount(), 0);
+}
+
+void TestSpooler::namedQueueIsUsed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a queue other than the default") << "autre" << QString();
+    QTest::newRow("no such queue") << "absente"
+                                   << "L'imprimante « absente » est introuvable";
+}
+
+void TestSpooler::namedQueueIsUsed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    if (!startScheduler())
+        return;
+    QVERIFY2(
+        m_scheduler->AddQueue(QStringLiteral("autre"), false), qPrintable(m_scheduler->Error()));
+    m_printer->SetRequestedDestination(name);
+    TPrinter &printer = Printer();
+    QCOMPARE(thrown([&] {
+        printer.BeginDoc();
+        drawTwoPages(printer);
+        printer.EndDoc();
+    }),
+        error);
+    if (!error.isEmpty()) {
+        QVERIFY(!printer.Printing());
+        QCOMPARE(m_scheduler->JobCount(), 0);
+        return;
+    }
+    QVERIFY2(m_scheduler->WaitForFinishedJobs(1, 20000), qPrintable(m_scheduler->LogTail()));
+    QCOMPARE(m_scheduler->Jobs().value(0).queue, name);
+    QVERIFY(pdfText(m_scheduler->OutputFile(name)).contains(QStringLiteral("Première")));
 }
 
 void TestSpooler::pressingPrintSendsTheWeek()
