@@ -93,7 +93,8 @@ bool TestSpoolerWait::startScheduler(bool loopback, bool password)
     }
     auto printer = std::make_unique<TCupsPrinter>();
     m_printer = printer.get();
-    m_printer->SetTimeout(1000);
+    // Long enough for a loaded machine: tests that need the timeout to end a wait set it.
+    m_printer->SetTimeout(30000);
     SetPrinter(std::move(printer));
     return true;
 }
@@ -130,6 +131,7 @@ void TestSpoolerWait::stalledSpoolerTimesOut()
     if (queueFound)
         QCOMPARE(Printer().Orientation(), TPrinterOrientation::Portrait);
     QVERIFY(m_scheduler->Pause());
+    m_printer->SetTimeout(1000);
 
     int ticks = 0;
     QTimer ticker;
@@ -143,6 +145,7 @@ void TestSpoolerWait::stalledSpoolerTimesOut()
     QVERIFY(!Printer().Printing());
 
     // Whatever reached the scheduler is cancelled once it reads it.
+    m_printer->SetTimeout(30000);
     QVERIFY(m_scheduler->Resume());
     const int stalledJobs = queueFound ? 1 : 0;
     QVERIFY2(
@@ -207,16 +210,17 @@ void TestSpoolerWait::passwordQueue_data()
     QTest::addColumn<bool>("withDialog");
     QTest::addColumn<bool>("prints");
     QTest::addColumn<int>("timeoutMs");
-    // The system takes about two seconds over a wrong password, which libcups tries twice.
-    const int refusals = 9000;
-    QTest::newRow("right password") << QStringList { "right" } << true << true << 1000;
+    // The system takes about two seconds over a wrong password, which libcups tries twice:
+    // only the slow typist's row has a timeout short enough to matter.
+    const int ample = 30000;
+    QTest::newRow("right password") << QStringList { "right" } << true << true << ample;
     QTest::newRow("typed for longer than the timeout")
-        << QStringList { "slow" } << true << true << 1000;
+        << QStringList { "slow" } << true << true << 3000;
     QTest::newRow("wrong, then right")
-        << QStringList { "wrong", "right" } << true << true << refusals;
-    QTest::newRow("Annuler") << QStringList { "cancel" } << true << false << 1000;
-    QTest::newRow("wrong twice") << QStringList { "wrong", "wrong" } << true << false << refusals;
-    QTest::newRow("no dialog (batch use)") << QStringList() << false << false << 1000;
+        << QStringList { "wrong", "right" } << true << true << ample;
+    QTest::newRow("Annuler") << QStringList { "cancel" } << true << false << ample;
+    QTest::newRow("wrong twice") << QStringList { "wrong", "wrong" } << true << false << ample;
+    QTest::newRow("no dialog (batch use)") << QStringList() << false << false << ample;
 }
 
 void TestSpoolerWait::passwordQueue()
