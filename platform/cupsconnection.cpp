@@ -133,7 +133,11 @@ bool TSpoolerExchange::Run(Work work, int timeoutMs)
     std::thread([self = shared_from_this(), work = std::move(work)]() mutable {
         // libcups keeps its password callback per thread: this one never reads a terminal.
         cupsSetPasswordCB2(&TSpoolerExchange::password, self.get());
-        work(*self);
+        try {
+            work(*self);
+        } catch (...) {
+            // Nothing may leave a thread; the work's outcome stays at its failure.
+        }
         work = nullptr;
         self->finish();
     }).detach();

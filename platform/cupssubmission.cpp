@@ -31,7 +31,9 @@ void cancel(TSpoolerExchange &x, cups_dest_t *dest, int jobId)
 void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
     const QByteArray &pdf, bool portrait, int timeoutMs)
 {
-    auto outcome = std::make_shared<TSpoolerStatus>();
+    // A failure until the work says otherwise.
+    auto outcome = std::make_shared<TSpoolerStatus>(
+        TSpoolerStatus { IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, {} });
     const QString queue = DestinationName(dest);
     auto exchange = TSpoolerExchange::Create(queue);
     const bool answered = exchange->Run(
@@ -99,6 +101,7 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
             // A document taken after the wait was given up is one the user was told failed.
             if (x.Abandoned() || !finished.Succeeded())
                 return abandon(finished);
+            *outcome = finished;
         },
         timeoutMs);
     if (!answered)
