@@ -121,8 +121,11 @@ if [ "$(id -u)" = 0 ] && command -v cupsd >/dev/null && command -v xdotool >/dev
       sleep 0.05
     done
     elapsed=$((($(date +%s%N) - started) / 1000000))
-    [ "$status" = 0 ] && [ "$elapsed" -lt 2000 ]
-    check "closing while the scheduler is silent ends with status 0 within 2 s (got $status after $elapsed ms)" $? || cat "$work/stall.err"
+    # Under the sanitizers their own leak check at exit takes seconds of its own.
+    limit=2000
+    if [ -n "${ASAN_OPTIONS:-}" ]; then limit=10000; fi
+    [ "$status" = 0 ] && [ "$elapsed" -lt "$limit" ]
+    check "closing while the scheduler is silent ends with status 0 within $limit ms (got $status after $elapsed ms)" $? || cat "$work/stall.err"
     kill -CONT "$PRIVATE_CUPS_PID"
     sleep 2 # the scheduler reads what was left for it
     completed=$(HOME=$PRIVATE_CUPS_HOME lpstat -W completed -o 2>/dev/null | wc -l)
