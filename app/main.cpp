@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "exceptions.h"
 #include "form1.h"
+#include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
 #include "translations.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
             return 0;
         }
 
+        InstallPasswordDialog();
         TForm1 mainForm;
         form = &mainForm;
         ApplyPresets(mainForm, commandLine);

@@ -42,6 +42,7 @@ QString TApplication::ExeName() const
 
 void TApplication::Terminate()
 {
+    m_terminating = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

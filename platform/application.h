@@ -24,8 +24,12 @@ public:
     // Full path of the program file.
     QString ExeName() const;
 
-    // Posts a quit request: the event loop ends when it takes it.
+    // Posts a quit request: the event loop ends when it takes it. Waits under way give up
+    // at once (they throw EAbort).
     void Terminate();
+    bool Terminating() const { return m_terminating; }
+    // Lets tests go on after a termination they asked for.
+    void ClearTerminationForTesting() { m_terminating = false; }
 
     // Shows the error box for the exception being handled; call from inside a catch block.
     // EAbort shows nothing.
@@ -45,6 +49,7 @@ public:
 private:
     QString m_title;
     QWidget *m_mainForm = nullptr;
+    bool m_terminating = false;
     MessageBoxHook m_hook;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cupsdestination.h"
 #include "pdfcanvas.h"
 #include "printer.h"
 
@@ -9,6 +10,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QPdfWriter;
@@ -41,10 +43,13 @@ public:
     QString DestinationName() const;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
+    // True while the spooler is being asked; the window's events run meanwhile.
+    bool Waiting() const { return m_waiting; }
+    // How long each exchange with the spooler may go without an answer before it is given up.
+    int Timeout() const { return m_timeoutMs; }
+    void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
 private:
-    struct Destination;
-
     // Finds the default destination and its settings, once; throws while there is none.
     void requireSettings();
     void requireDocument() const;
@@ -55,12 +60,16 @@ private:
 
     QString m_outputPath;
     QString m_requestedName; // empty: the default destination
-    std::unique_ptr<Destination> m_destination;
+    int m_timeoutMs = 10000;
+    TCupsDest m_destination;
+    std::optional<TDestinationSettings> m_settings; // once the destination answered
     QMarginsF m_marginsMm; // of the portrait sheet
     TPrinterOrientation m_orientation = TPrinterOrientation::Portrait;
 
     bool m_printing = false;
-    bool m_handingOver = false; // pages are being handed over, pending events run meanwhile
+    // Pending events run meanwhile: pages are being handed over, or the spooler is asked.
+    bool m_handingOver = false;
+    bool m_waiting = false;
     QByteArray m_pdf;
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;

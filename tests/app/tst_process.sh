@@ -20,7 +20,12 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME" "$TMPDIR"
 unset QT_QPA_PLATFORM
 
 . "$(dirname "$0")/../../scripts/xvfb.sh"
-cleanup() { kill "${XVFB_PID:-}" 2>/dev/null; pkill -P $$ 2>/dev/null; rm -rf "$work"; }
+cleanup() {
+  kill "${XVFB_PID:-}" 2>/dev/null
+  if declare -f stop_private_cups >/dev/null; then stop_private_cups; fi
+  pkill -P $$ 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 start_xvfb || { echo "FAIL!  : no private X server"; exit 1; }
 display=:$DISPLAY_NUMBER
@@ -92,6 +97,47 @@ PY
   rm -f "$socket"
 else
   echo "SKIP   : a socket of another user (needs root to plant one)"
+fi
+
+# A close request while the print service keeps silent: the program ends at once, with status
+# 0, and nothing of the job it was sending prints later.
+if [ "$(id -u)" = 0 ] && command -v cupsd >/dev/null && command -v xdotool >/dev/null; then
+  . "$(dirname "$0")/../../scripts/private-cups.sh"
+  if start_private_cups; then
+    DISPLAY=$display "$program" 2>"$work/stall.err" &
+    stalled=$!
+    win=$(find_window)
+    DISPLAY=$display press_imprimer "$win"
+    wait_private_cups_job 30; check "a first week prints" $? || private_cups_log
+    printed=$(md5sum <"$PRIVATE_CUPS_OUT")
+    kill -STOP "$PRIVATE_CUPS_PID"
+    DISPLAY=$display press_imprimer "$win"
+    sleep 1 # the job is under way, waiting for the silent scheduler
+    DISPLAY=$display /usr/bin/python3 "$close_window" "$win"
+    started=$(date +%s%N)
+    status=running
+    for _ in $(seq 100); do
+      if ! kill -0 $stalled 2>/dev/null; then wait $stalled; status=$?; break; fi
+      sleep 0.05
+    done
+    elapsed=$((($(date +%s%N) - started) / 1000000))
+    # Under the sanitizers their own leak check at exit takes seconds of its own.
+    limit=2000
+    if [ -n "${ASAN_OPTIONS:-}" ]; then limit=10000; fi
+    [ "$status" = 0 ] && [ "$elapsed" -lt "$limit" ]
+    check "closing while the scheduler is silent ends with status 0 within $limit ms (got $status after $elapsed ms)" $? || cat "$work/stall.err"
+    kill -CONT "$PRIVATE_CUPS_PID"
+    sleep 2 # the scheduler reads what was left for it
+    completed=$(HOME=$PRIVATE_CUPS_HOME lpstat -W completed -o 2>/dev/null | wc -l)
+    [ "$completed" = 1 ] && [ "$(md5sum <"$PRIVATE_CUPS_OUT")" = "$printed" ]
+    check "nothing more prints once the scheduler answers again (completed jobs: $completed)" $?
+    kill $stalled 2>/dev/null
+  else
+    check "a private scheduler starts" 1
+  fi
+  stop_private_cups
+else
+  echo "SKIP   : closing while the scheduler is silent (needs root, cupsd and xdotool)"
 fi
 
 # No display at all.

@@ -167,6 +167,8 @@ private slots:
     void defaultPrinterLookedForUntilFound();
     void spoolerRefusalIsReported_data();
     void spoolerRefusalIsReported();
+    void namedQueueIsUsed_data();
+    void namedQueueIsUsed();
 
     // The whole program: "Imprimer" pressed on the window.
     void pressingPrintSendsTheWeek();
@@ -473,21 +475,26 @@ void TestSpooler::abortSendsNothing()
 void TestSpooler::defaultPrinterLookedForUntilFound_data()
 {
     QTest::addColumn<bool>("schedulerRunning");
-    QTest::newRow("queue but no default") << true;
-    QTest::newRow("no scheduler answering") << false;
+    QTest::addColumn<QString>("error");
+    QTest::newRow("queue but no default") << true << NoDefault;
+    QTest::newRow("no scheduler answering")
+        << false
+        << QStringLiteral(
+               "Le document n'a pas pu être imprimé : le service d'impression ne répond pas");
 }
 
 void TestSpooler::defaultPrinterLookedForUntilFound()
 {
     QFETCH(bool, schedulerRunning);
+    QFETCH(QString, error);
     if (!startScheduler(false))
         return;
     if (!schedulerRunning)
         m_scheduler->Stop();
     TPrinter &printer = Printer();
-    QCOMPARE(thrown([&] { printer.Orientation(); }), NoDefault);
-    QCOMPARE(thrown([&] { printer.SetOrientation(TPrinterOrientation::Portrait); }), NoDefault);
-    QCOMPARE(thrown([&] { printer.BeginDoc(); }), NoDefault);
+    QCOMPARE(thrown([&] { printer.Orientation(); }), error);
+    QCOMPARE(thrown([&] { printer.SetOrientation(TPrinterOrientation::Portrait); }), error);
+    QCOMPARE(thrown([&] { printer.BeginDoc(); }), error);
     QVERIFY(!printer.Printing());
 
     // The same printer object finds the default printer once there is one.
@@ -533,6 +540,41 @@ void TestSpooler::spoolerRefusalIsReported()
     if (refusal == QLatin1String("stop"))
         QVERIFY2(m_scheduler->Start(), qPrintable(m_scheduler->Error()));
     QCOMPARE(m_scheduler->JobCount(), 0);
+}
+
+void TestSpooler::namedQueueIsUsed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a queue other than the default") << "autre" << QString();
+    QTest::newRow("no such queue") << "absente"
+                                   << "L'imprimante « absente » est introuvable";
+}
+
+void TestSpooler::namedQueueIsUsed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    if (!startScheduler())
+        return;
+    QVERIFY2(
+        m_scheduler->AddQueue(QStringLiteral("autre"), false), qPrintable(m_scheduler->Error()));
+    m_printer->SetRequestedDestination(name);
+    TPrinter &printer = Printer();
+    QCOMPARE(thrown([&] {
+        printer.BeginDoc();
+        drawTwoPages(printer);
+        printer.EndDoc();
+    }),
+        error);
+    if (!error.isEmpty()) {
+        QVERIFY(!printer.Printing());
+        QCOMPARE(m_scheduler->JobCount(), 0);
+        return;
+    }
+    QVERIFY2(m_scheduler->WaitForFinishedJobs(1, 20000), qPrintable(m_scheduler->LogTail()));
+    QCOMPARE(m_scheduler->Jobs().value(0).queue, name);
+    QVERIFY(pdfText(m_scheduler->OutputFile(name)).contains(QStringLiteral("Première")));
 }
 
 void TestSpooler::pressingPrintSendsTheWeek()
@@ -585,6 +627,8 @@ void TestSpooler::schedulerStoppedDuringJob()
         return;
     auto form = showForm(2004, 1, 5, QStringLiteral("20"));
     QVERIFY(form);
+    // The queue is known before: the first wait of the job is the page break.
+    QCOMPARE(Printer().Orientation(), TPrinterOrientation::Portrait);
     // Runs at the page break, while the first page is handed over.
     QTimer::singleShot(0, [this] { m_scheduler->Stop(); });
     press(*form);

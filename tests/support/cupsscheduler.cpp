@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QThread>
 #include <algorithm>
 #include <cups/cups.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -87,7 +90,7 @@ QString ppd(const QMarginsF &m)
 }
 } // namespace
 
-CupsScheduler::CupsScheduler()
+CupsScheduler::CupsScheduler(bool loopback) : m_loopback(loopback)
 {
     for (const char *name : ClientVariables) {
         std::optional<QByteArray> value;
@@ -145,7 +148,6 @@ bool CupsScheduler::Start()
                                             "MaxLogSize 0\n"
                                             "Browsing No\n"
                                             "WebInterface No\n"
-                                            "DefaultAuthType None\n"
                                             "<Location />\n  Order allow,deny\n  Allow all\n"
                                             "</Location>\n"
                                             "<Policy default>\n"
@@ -153,8 +155,26 @@ bool CupsScheduler::Start()
                                             "  SubscriptionPrivateAccess all\n"
                                             "  SubscriptionPrivateValues none\n"
                                             "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                            "</Policy>\n"
+                                            "<Policy password>\n"
+                                            "  JobPrivateAccess all\n  JobPrivateValues none\n"
+                                            "  SubscriptionPrivateAccess all\n"
+                                            "  SubscriptionPrivateValues none\n"
+                                            "  <Limit Create-Job Print-Job Print-URI>\n"
+                                            "    AuthType Basic\n    Require valid-user\n"
+                                            "    Order deny,allow\n  </Limit>\n"
+                                            "  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                             "</Policy>\n")
                                  .arg(socket());
+        if (m_loopback) {
+            // A port free now; nothing else on the machine is likely to take it meanwhile.
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost)) {
+                m_error = QStringLiteral("no free loopback port: ") + probe.errorString();
+                return false;
+            }
+            m_port = probe.serverPort();
+        }
         const QString files = QStringLiteral("FileDevice Yes\n"
                                              "ServerRoot %1\n"
                                              "RequestRoot %1/spool\n"
@@ -165,7 +185,11 @@ bool CupsScheduler::Start()
                                              "AccessLog %1/log/access_log\n"
                                              "PageLog %1/log/page_log\n")
                                   .arg(m_dir->path());
-        if (!writeFile(path(QStringLiteral("cupsd.conf")), conf)
+        // Basic authentication is only accepted where it is the default type.
+        const QString listen = m_loopback
+            ? QStringLiteral("Listen 127.0.0.1:%1\nDefaultAuthType Basic\n").arg(m_port)
+            : QStringLiteral("DefaultAuthType None\n");
+        if (!writeFile(path(QStringLiteral("cupsd.conf")), listen + conf)
             || !writeFile(path(QStringLiteral("cups-files.conf")), files)) {
             m_error = QStringLiteral("cannot write the scheduler's configuration");
             return false;
@@ -180,7 +204,9 @@ bool CupsScheduler::Start()
         m_error = QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
         return false;
     }
-    qputenv(ServerVariable, socket().toLocal8Bit());
+    qputenv(ServerVariable,
+        m_loopback ? QByteArray("127.0.0.1:") + QByteArray::number(m_port)
+                   : socket().toLocal8Bit());
     // No client.conf nor lpoptions of the machine (read once, at the client's first use).
     qputenv("CUPS_SERVERROOT", m_dir->path().toLocal8Bit());
     qunsetenv("LPDEST");
@@ -205,8 +231,20 @@ bool CupsScheduler::Start()
     return false;
 }
 
+bool CupsScheduler::Pause()
+{
+    return m_cupsd.state() == QProcess::Running && ::kill(pid_t(m_cupsd.processId()), SIGSTOP) == 0;
+}
+
+bool CupsScheduler::Resume()
+{
+    return m_cupsd.state() == QProcess::Running && ::kill(pid_t(m_cupsd.processId()), SIGCONT) == 0;
+}
+
 void CupsScheduler::Stop()
 {
+    // A paused scheduler would never take the request to end.
+    Resume();
     if (m_cupsd.state() == QProcess::NotRunning)
         return;
     m_cupsd.terminate();
@@ -247,6 +285,18 @@ bool CupsScheduler::AddQueue(const QString &name, bool makeDefault, const QMargi
                 QStringLiteral("file://") + OutputFile(name), QStringLiteral("-P"), description }))
         return false;
     return !makeDefault || run(QStringLiteral("lpadmin"), { QStringLiteral("-d"), name });
+}
+
+bool CupsScheduler::AddPasswordQueue(const QString &name, bool makeDefault)
+{
+    if (!m_loopback) {
+        m_error = QStringLiteral("a password queue needs the loopback listener");
+        return false;
+    }
+    return AddQueue(name, makeDefault)
+        && run(QStringLiteral("lpadmin"),
+            { QStringLiteral("-p"), name, QStringLiteral("-o"),
+                QStringLiteral("printer-op-policy=password") });
 }
 
 bool CupsScheduler::RemoveQueue(const QString &name)
@@ -310,4 +360,17 @@ QString CupsScheduler::LogTail() const
         return {};
     const QByteArray text = log.readAll();
     return QString::fromLocal8Bit(text.right(2000));
+}
+
+QByteArray CupsScheduler::Logs() const
+{
+    QByteArray all;
+    if (!m_dir)
+        return all;
+    for (const char *name : { "log/error_log", "log/access_log", "log/page_log" }) {
+        QFile log(path(QString::fromLatin1(name)));
+        if (log.open(QIODevice::ReadOnly))
+            all += log.readAll();
+    }
+    return all;
 }

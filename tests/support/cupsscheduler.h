@@ -23,7 +23,9 @@ public:
         bool completed = false;
     };
 
-    CupsScheduler();
+    // With a loopback listener, clients reach the scheduler over TCP on 127.0.0.1 (a port it
+    // picks), where queues that ask for a password do ask: its own socket would let root in.
+    explicit CupsScheduler(bool loopback = false);
     ~CupsScheduler();
     CupsScheduler(const CupsScheduler &) = delete;
     CupsScheduler &operator=(const CupsScheduler &) = delete;
@@ -37,10 +39,16 @@ public:
     // Stops it; the socket path stays in CUPS_SERVER, so clients find nobody there.
     void Stop();
     QString Error() const { return m_error; }
+    // Stops it answering (SIGSTOP) without closing anything, and lets it go on.
+    bool Pause();
+    bool Resume();
 
     // Adds an A4 colour queue whose output lands in OutputFile(name); hardware margins are
     // given in points (left, top, right, bottom).
     bool AddQueue(const QString &name, bool makeDefault, const QMarginsF &marginsPt = {});
+    // Adds a queue as AddQueue does whose jobs need the password of a system account (Basic
+    // authentication, checked by the system); needs the loopback listener.
+    bool AddPasswordQueue(const QString &name, bool makeDefault);
     bool RemoveQueue(const QString &name);
     bool RejectJobs(const QString &name);
     QString OutputFile(const QString &name) const;
@@ -54,6 +62,8 @@ public:
 
     // The end of the scheduler's error log, to explain a failure.
     QString LogTail() const;
+    // Everything the scheduler logged: errors and requests.
+    QByteArray Logs() const;
 
 private:
     bool run(const QString &program, const QStringList &arguments);
@@ -62,6 +72,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_cupsd;
+    const bool m_loopback;
+    quint16 m_port = 0;
     QString m_error;
     // The client's settings as they were before, put back on destruction.
     QList<std::pair<const char *, std::optional<QByteArray>>> m_savedEnvironment;

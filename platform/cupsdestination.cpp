@@ -1,0 +1,142 @@
+#include "cupsdestination.h"
+
+#include "cupsconnection.h"
+#include "exceptions.h"
+
+namespace {
+const char *const A4Media = "iso_a4_210x297mm";
+constexpr double A4WidthMm = 210.0;
+constexpr double A4HeightMm = 297.0;
+
+EPrinter failure(const QString &queue, ipp_status_t status)
+{
+    return PrintFailure(queue, TSpoolerStatus { status, {} });
+}
+
+// A failure to report as such rather than as a destination that cannot do the job.
+bool spoolerFault(ipp_status_t status)
+{
+    switch (status) {
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_TIMEOUT:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+EPrinter PrintFailure(const QString &queue, const TSpoolerStatus &status)
+{
+    // Before a queue is known, the document is all the user can be told about.
+    if (queue.isEmpty())
+        return EPrinter(
+            QStringLiteral("Le document n'a pas pu être imprimé : %1").arg(SpoolerReason(status)));
+    return EPrinter(QStringLiteral("Le document n'a pas pu être imprimé sur « %1 » : %2")
+                        .arg(queue, SpoolerReason(status)));
+}
+
+QString DestinationName(const TCupsDest &dest)
+{
+    return dest ? QString::fromUtf8(dest->name) : QString();
+}
+
+TCupsDest FindDestination(const QString &name, int timeoutMs)
+{
+    struct Outcome {
+        bool reached = false;
+        cups_dest_t *dest = nullptr;
+        TSpoolerStatus status;
+        ~Outcome()
+        {
+            if (dest)
+                cupsFreeDests(1, dest);
+        }
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const QByteArray requested = name.toUtf8();
+    auto exchange = TSpoolerExchange::Create(name);
+    const bool answered = exchange->Run(
+        [outcome, requested](TSpoolerExchange &x) {
+            // Connecting first tells a scheduler that is not there from one without a default.
+            http_t *http = x.Connect();
+            if (!http)
+                return;
+            outcome->reached = true;
+            outcome->dest = cupsGetNamedDest(
+                http, requested.isEmpty() ? nullptr : requested.constData(), nullptr);
+            outcome->status = TSpoolerStatus::Last();
+        },
+        timeoutMs);
+    if (!answered)
+        throw failure(name, IPP_STATUS_ERROR_TIMEOUT);
+    if (!outcome->reached)
+        throw failure(name, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+    if (!outcome->dest) {
+        const ipp_status_t status = outcome->status.status;
+        if (status != IPP_STATUS_ERROR_NOT_FOUND && spoolerFault(status))
+            throw PrintFailure(name, outcome->status);
+        if (!name.isEmpty())
+            throw EPrinter(QStringLiteral("L'imprimante « %1 » est introuvable").arg(name));
+        throw EPrinter(QStringLiteral("Aucune imprimante par défaut sélectionnée"));
+    }
+    return TCupsDest(std::exchange(outcome->dest, nullptr),
+        [](const cups_dest_t *dest) { cupsFreeDests(1, const_cast<cups_dest_t *>(dest)); });
+}
+
+TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
+{
+    struct Outcome {
+        TDestinationSettings settings;
+        TSpoolerStatus status;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const QString queue = DestinationName(dest);
+    auto exchange = TSpoolerExchange::Create(queue);
+    const bool answered = exchange->Run(
+        [outcome, dest](TSpoolerExchange &x) {
+            http_t *http = x.Connect();
+            if (!http) {
+                outcome->status.status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+                return;
+            }
+            auto *d = const_cast<cups_dest_t *>(dest.get());
+            cups_dinfo_t *info = cupsCopyDestInfo(http, d);
+            if (!info) {
+                outcome->status = TSpoolerStatus::LastFailure();
+                return;
+            }
+            TDestinationSettings &s = outcome->settings;
+            s.info = TCupsDestInfo(info, cupsFreeDestInfo);
+            // Looked up here once: the lookups cache what they find inside the settings.
+            s.a4 = cupsCheckDestSupported(http, d, info, CUPS_MEDIA, A4Media);
+            s.colour = cupsCheckDestSupported(
+                http, d, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR);
+            s.portrait = cupsCheckDestSupported(
+                http, d, info, CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
+            cups_size_t size;
+            // A destination that does not tell its margins for A4 is taken to print to the edges.
+            if (cupsGetDestMediaByName(http, d, info, A4Media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+                const QMarginsF margins(
+                    size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+                if (margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+                    && margins.bottom() >= 0 && margins.left() + margins.right() < A4WidthMm
+                    && margins.top() + margins.bottom() < A4HeightMm)
+                    s.marginsMm = margins;
+            }
+        },
+        timeoutMs);
+    if (!answered)
+        throw failure(queue, IPP_STATUS_ERROR_TIMEOUT);
+    if (!outcome->settings.info) {
+        if (spoolerFault(outcome->status.status))
+            throw PrintFailure(queue, outcome->status);
+        throw EPrinter(QStringLiteral("Opération non supportée par l'imprimante sélectionnée"));
+    }
+    return outcome->settings;
+}
