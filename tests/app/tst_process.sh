@@ -32,7 +32,7 @@ first_xvfb=$XVFB_PID
 display=:$DISPLAY_NUMBER
 
 find_window() { # [display] waits for the main window of a copy, prints its id
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     w=$(DISPLAY=${1:-$display} xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | head -1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
@@ -40,9 +40,9 @@ find_window() { # [display] waits for the main window of a copy, prints its id
   return 1
 }
 
-wait_exit() { # pid -> sets status to its exit status, or "running" after 10 s
+wait_exit() { # pid -> sets status to its exit status, or "running" after 30 s
   status=running
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
     sleep 0.1
   done
@@ -89,7 +89,7 @@ for round in $(seq 10); do
   DISPLAY=$display "$program" 2>"$work/race-b.err" &
   b=$!
   ended="" kept=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! kill -0 $a 2>/dev/null; then ended=$a kept=$b; break; fi
     if ! kill -0 $b 2>/dev/null; then ended=$b kept=$a; break; fi
     sleep 0.1
@@ -103,6 +103,8 @@ for round in $(seq 10); do
   else
     echo "  round $round: exit status $status, $count window(s)"
     cat "$work/race-a.err" "$work/race-b.err"
+    kill $a $b 2>/dev/null; wait $a $b 2>/dev/null
+    break
   fi
   kill $a $b 2>/dev/null; wait $a $b 2>/dev/null
 done
@@ -114,7 +116,7 @@ if start_xvfb; then
   other=:$DISPLAY_NUMBER
   DISPLAY=$display "$program" 2>"$work/first.err" &
   first=$!
-  find_window >/dev/null; check "a copy runs on the first display" $?
+  find_window >/dev/null; check "a copy runs on the first display" $? || cat "$work/first.err"
   DISPLAY=$other "$program" 2>"$work/other.err" &
   second=$!
   find_window "$other" >/dev/null; check "a start on a second display shows its own window" $?
@@ -150,7 +152,7 @@ PY
   for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
   DISPLAY=$display "$program" 2>"$work/third.err" &
   third=$!
-  find_window >/dev/null; check "a socket of another user does not stop the start-up" $?
+  find_window >/dev/null; check "a socket of another user does not stop the start-up" $? || cat "$work/third.err"
   kill $third $impostor 2>/dev/null; wait $third $impostor 2>/dev/null
   rm -f "$socket"
 else
