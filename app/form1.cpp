@@ -112,7 +112,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
 void TForm1::FormShow()
 {
-    DateTimePicker1->SetDate(Date());
+    DateTimePicker1->SetDate(PresetDate ? *PresetDate : Date());
     UpdateDayLetters();
 }
 

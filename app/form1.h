@@ -3,7 +3,10 @@
 #include "controls.h"
 #include "datetime.h"
 #include "form.h"
+#include "holidayzone.h"
 #include "sheetunits.h"
+
+#include <optional>
 
 // The program's one window: the planning's inputs, the weekday letters and the two buttons.
 // Its calendar operations live in calendar/, its print job in print/.
@@ -40,12 +43,17 @@ public:
     void FormClose();
     void DateTimePicker1CloseUp();
 
+    // Presets from the command line: the first day shown instead of today, and the region whose
+    // holidays are printed in red besides the national ones.
+    std::optional<TDateTime> PresetDate;
+    THolidayZone Zone = THolidayZone::None;
+
 private:
     friend struct TForm1Access; // tests
 
     // Calendar rules (calendar/).
     TDateTime EasterSunday(Word year);
-    bool IsHoliday(TDateTime date);
+    bool IsHoliday(TDateTime date, THolidayZone zone);
     int DaysInMonth(int month, int year);
     int WeekNumber(TDateTime date);
 

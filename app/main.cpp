@@ -1,4 +1,6 @@
 #include "application.h"
+#include "batchrun.h"
+#include "commandline.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "regional.h"
@@ -21,9 +23,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
 {
     if (type == QtFatalMsg && g_starting) {
         ReportStartupError("EOSError",
-                           QStringLiteral("Impossible d'ouvrir l'affichage graphique (%1)")
-                                   .arg(msg.trimmed()),
-                           false);
+            QStringLiteral("Impossible d'ouvrir l'affichage graphique (%1)").arg(msg.trimmed()),
+            false);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -31,10 +32,35 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         g_previousHandler(type, context, msg);
 }
 
+void write(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Read before Qt starts: a batch run chooses the platform Qt starts with.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (!commandLine.UsageError.isEmpty()) {
+        write(stderr, UsageErrorText(commandLine.UsageError));
+        return 2;
+    }
+    if (commandLine.Run == TCommandLine::Action::Help) {
+        write(stdout, HelpText());
+        return 0;
+    }
+    if (commandLine.Run == TCommandLine::Action::Version) {
+        write(stdout, VersionText());
+        return 0;
+    }
+    if (commandLine.Batch())
+        PrepareBatchRun();
+
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tempadix"));
@@ -47,6 +73,8 @@ int main(int argc, char *argv[])
         UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
         application.SetTitle(QStringLiteral("Tempadix"));
+        if (commandLine.Batch())
+            return RunBatch(commandLine);
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
@@ -59,6 +87,7 @@ int main(int argc, char *argv[])
 
         TForm1 mainForm;
         form = &mainForm;
+        ApplyPresets(mainForm, commandLine);
         application.SetMainForm(&mainForm);
         mainForm.show();
         mainForm.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);

@@ -8,6 +8,14 @@ install(TARGETS tempadix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/app/Lisez-moi.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/tempadix)
 
 # main.cpp names its desktop file "tempadix": the entry must keep that name.
+# The manual exists in French only: Debian puts a program's only manual in man1, compressed.
+set(TEMPADIX_MANPAGE ${CMAKE_CURRENT_BINARY_DIR}/tempadix.1.gz)
+add_custom_command(OUTPUT ${TEMPADIX_MANPAGE}
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/docs/tempadix.1 > ${TEMPADIX_MANPAGE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/tempadix.1 VERBATIM)
+add_custom_target(tempadix_manpage ALL DEPENDS ${TEMPADIX_MANPAGE})
+install(FILES ${TEMPADIX_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tempadix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TEMPADIX_METAINFO_ID}.metainfo.xml

@@ -16,7 +16,7 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const TDateTime day = DateOf(DateTimePicker1->DateTime());
 
     // Sundays by weekday number, so that they stay red whatever the day names are.
-    const bool red = IsHoliday(day) || DayOfWeek(day) == 1;
+    const bool red = IsHoliday(day, Zone) || DayOfWeek(day) == 1;
     canvas.Font.Color = red ? Red : QColor(Qt::black);
     canvas.Font.Bold = true;
     canvas.Font.Size = 14;

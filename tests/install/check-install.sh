@@ -19,6 +19,7 @@ expected=(
   "$share/applications/tempadix.desktop"
   "$share/icons/hicolor/32x32/apps/tempadix.png"
   "$share/icons/hicolor/scalable/apps/tempadix.svg"
+  "$share/man/man1/tempadix.1.gz"
 )
 for f in "${expected[@]}"; do
   [ -f "$f" ] || fail "${f#"$root"} manque"
@@ -28,6 +29,11 @@ file "$share/icons/hicolor/32x32/apps/tempadix.png" | grep -q 'PNG image data, 3
   fail "l'icône 32x32 n'est pas une image PNG de 32 sur 32"
 cmp -s "$source/app/Lisez-moi.rtf" "$share/tempadix/Lisez-moi.rtf" ||
   fail "le document d'aide installé n'est pas celui des sources"
+
+if [ -f "$share/man/man1/tempadix.1.gz" ]; then
+  zcat "$share/man/man1/tempadix.1.gz" | cmp -s - "$source/docs/tempadix.1" ||
+    fail "la page de manuel installée n'est pas celle des sources"
+fi
 
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ] || fail "il faut une seule fiche metainfo"

@@ -5,7 +5,10 @@
 // Reaches TForm1's private operations from tests.
 struct TForm1Access {
     static TDateTime EasterSunday(TForm1 &f, Word year) { return f.EasterSunday(year); }
-    static bool IsHoliday(TForm1 &f, TDateTime date) { return f.IsHoliday(date); }
+    static bool IsHoliday(TForm1 &f, TDateTime date, THolidayZone zone = THolidayZone::None)
+    {
+        return f.IsHoliday(date, zone);
+    }
     static int DaysInMonth(TForm1 &f, int month, int year) { return f.DaysInMonth(month, year); }
     static int WeekNumber(TForm1 &f, TDateTime date) { return f.WeekNumber(date); }
     static void UpdateDayLetters(TForm1 &f) { f.UpdateDayLetters(); }

@@ -1,0 +1,90 @@
+#include "batchrun.h"
+
+#include "commandline.h"
+#include "exceptions.h"
+#include "form1.h"
+#include "gatheringprinter.h"
+#include "pdffileprinter.h"
+
+#include <QLoggingCategory>
+#include <cstdio>
+
+namespace {
+
+QString dayText(TDateTime date)
+{
+    Word year, month, day;
+    DecodeDate(date, year, month, day);
+    return QString::asprintf("%02d/%02d/%04d", day, month, year);
+}
+
+// The weeks must all fit before the calendar's end; better said before anything is drawn.
+void requireWithinCalendar(TDateTime firstDay, int weeks)
+{
+    const TDateTime lastDay = EncodeDate(9999, 12, 31);
+    if (firstDay + 7.0 * weeks - 1 > lastDay)
+        throw EConvertError(
+            QStringLiteral("Le planning de %1 semaine(s) à partir du %2 irait au-delà du %3")
+                .arg(weeks)
+                .arg(dayText(firstDay), dayText(lastDay)));
+}
+
+// Puts the program's printer object back when the run ends, however it ends, so the gathered
+// document is discarded while the application still exists.
+class ScopedPrinter {
+public:
+    explicit ScopedPrinter(std::unique_ptr<TPrinter> printer)
+        : m_previous(SetPrinter(std::move(printer)))
+    {
+    }
+    ~ScopedPrinter() { SetPrinter(std::move(m_previous)); }
+
+private:
+    std::unique_ptr<TPrinter> m_previous;
+};
+
+void printError(const QString &message)
+{
+    std::fputs(QStringLiteral("tempadix : %1\n").arg(message).toLocal8Bit().constData(), stderr);
+}
+
+} // namespace
+
+void PrepareBatchRun()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int RunBatch(const TCommandLine &commandLine)
+{
+    try {
+        // The inputs sit in a window that is never shown, as a person would have set them.
+        TForm1 form;
+        ApplyPresets(form, commandLine);
+        form.FormShow();
+        requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
+
+        std::unique_ptr<TPrinter> target;
+        if (commandLine.Run == TCommandLine::Action::Pdf)
+            target = std::make_unique<TPdfFilePrinter>(
+                commandLine.PdfPath, QPageSize(commandLine.Paper));
+        else
+            target = CreateSystemPrinter(commandLine.PrinterName);
+        auto gathering = std::make_unique<TGatheringPrinter>(std::move(target));
+        TGatheringPrinter &weeks = *gathering;
+        ScopedPrinter scoped(std::move(gathering));
+
+        // Each job leaves the picker on the day after its week: the next week's first day.
+        for (int week = 0; week < commandLine.Weeks; ++week)
+            form.Button1Click();
+        weeks.Finish();
+        return 0;
+    } catch (const Exception &e) {
+        printError(e.Message());
+    } catch (const std::exception &e) {
+        printError(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+struct TCommandLine;
+
+// A batch run needs no display: unless the user chose a platform, Qt draws offscreen. Qt's own
+// warnings (in English, such as a missing runtime folder under cron) stay off standard error,
+// where only the run's French messages belong; QT_LOGGING_RULES can bring them back. Call
+// before the application object exists.
+void PrepareBatchRun();
+
+// Writes or prints the planning's weeks without a window, through the window's own print job,
+// all of them in one document; an error goes to standard error. Returns the exit status: 0,
+// or 1 when the planning could not be written or printed.
+int RunBatch(const TCommandLine &commandLine);

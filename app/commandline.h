@@ -1,0 +1,49 @@
+#pragma once
+
+#include "datetime.h"
+#include "holidayzone.h"
+
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+class TForm1;
+
+// What the command line asks for. Without options: the window, exactly as always.
+struct TCommandLine {
+    enum class Action { Window, Pdf, Print, Help, Version };
+
+    Action Run = Action::Window;
+    // Set when the arguments are wrong: the French message, naming the option and its value.
+    QString UsageError;
+
+    QString PdfPath; // "-": standard output
+    QString PrinterName; // empty: the default printer
+    QPageSize::PageSizeId Paper = QPageSize::A4;
+    int Weeks = 1;
+
+    // The planning's inputs; those not given keep the window's own defaults.
+    std::optional<TDateTime> FirstDay;
+    std::optional<QString> Slot;
+    std::optional<std::array<int, 7>> FirstHours;
+    THolidayZone Zone = THolidayZone::None;
+
+    // The planning is written or printed without a window.
+    bool Batch() const { return Run == Action::Pdf || Run == Action::Print; }
+};
+
+// Reads the program's arguments, without the program name. Never throws: wrong arguments come
+// back in UsageError.
+TCommandLine ParseCommandLine(const QStringList &arguments);
+
+// The French usage text of --help, and the line of --version.
+QString HelpText();
+QString VersionText();
+// What standard error gets for a usage error.
+QString UsageErrorText(const QString &message);
+
+// Gives the window the planning's inputs from the command line; the first day is shown when
+// the window opens.
+void ApplyPresets(TForm1 &form, const TCommandLine &commandLine);

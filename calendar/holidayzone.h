@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A region whose own public holidays are printed in red besides the national ones.
+enum class THolidayZone {
+    None, // the national holidays only
+    AlsaceMoselle,
+    Guadeloupe,
+    Martinique,
+    Guyane,
+    Reunion,
+    Mayotte,
+    SaintBarthelemy,
+    SaintMartin,
+};
+
+// The zone named by its name or department number, without regard to case and accents
+// ("Réunion", "reunion", "974"); nothing when the name is unknown.
+std::optional<THolidayZone> HolidayZoneFromName(const QString &name);
+
+// The zone names, for messages and help.
+QString HolidayZoneNames();

@@ -1,0 +1,382 @@
+#include "commandline.h"
+#include "cupsscheduler.h"
+#include "form1access.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+// Runs the program as a user would, with the test's environment less the named variables.
+Run runProgram(const QStringList &arguments, const QStringList &unset = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : unset)
+        environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TEMPADIX_PROGRAM), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        qWarning() << "tempadix" << arguments << process.errorString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+QString pdfField(const QString &pdf, const QString &field)
+{
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), { pdf }));
+    const QRegularExpression line(
+        QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
+    return line.match(info).captured(1).trimmed();
+}
+
+QString pageText(const QString &pdf, int page)
+{
+    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+            pdf, QStringLiteral("-") }));
+}
+
+// The files of a folder, so that a failed run is seen to leave nothing behind.
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QString header(const QDate &day)
+{
+    return FormatDateTime(QStringLiteral("dddd d mmm"),
+        EncodeDate(Word(day.year()), Word(day.month()), Word(day.day())));
+}
+
+const QString Queue = QStringLiteral("tempadix-cli");
+
+} // namespace
+
+// The program run from a shell: batch PDF files and printing, help, usage errors, failures.
+class TestBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void helpAndVersion_data();
+    void helpAndVersion();
+    void usageErrorsWriteNothing_data();
+    void usageErrorsWriteNothing();
+    void pdfOfSeveralWeeks_data();
+    void pdfOfSeveralWeeks();
+    void pdfOnStandardOutput();
+    void failuresKeepTheFormerFile_data();
+    void failuresKeepTheFormerFile();
+    void printsOneJobOnTheSpooler_data();
+    void printsOneJobOnTheSpooler();
+    void missingQueueSendsNothing();
+
+private:
+    bool startScheduler(CupsScheduler &scheduler);
+    int weekNumber(const QDate &day)
+    {
+        return TForm1Access::WeekNumber(
+            m_form, EncodeDate(Word(day.year()), Word(day.month()), Word(day.day())));
+    }
+
+    TestEnvironment env;
+    TForm1 m_form;
+    QTemporaryDir m_dir;
+};
+
+void TestBatch::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char *tool : { "pdfinfo", "pdftotext" })
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+}
+
+void TestBatch::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("--help") << QStringList { "--help" } << HelpText();
+    QTest::newRow("-h among other options") << QStringList { "--pdf=x.pdf", "-h" } << HelpText();
+    QTest::newRow("--version") << QStringList { "--version" } << QStringLiteral("Tempadix 2.01\n");
+    QTest::newRow("-V") << QStringList { "-V" } << QStringLiteral("Tempadix 2.01\n");
+}
+
+// Answered without a display: nothing of Qt's is started.
+void TestBatch::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const Run run = runProgram(arguments, { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.err, QString());
+}
+
+void TestBatch::usageErrorsWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList { "--pdf", "OUT", "--semaines", "2" }
+                                    << QStringLiteral("option inconnue « --semaines »");
+    QTest::newRow("date that does not exist")
+        << QStringList { "--pdf=OUT", "--date=2026-02-30" }
+        << QStringLiteral("date incorrecte pour « --date » : « 2026-02-30 » (AAAA-MM-JJ ou "
+                          "JJ/MM/AAAA, du 01/01/0100 au 31/12/9999)");
+    QTest::newRow("slot 0") << QStringList { "--pdf", "OUT", "--slot", "0" }
+                            << QStringLiteral("durée de rendez-vous incorrecte pour « --slot » "
+                                              ": « 0 » (un nombre entier de minutes, de 1 à 119)");
+    QTest::newRow("paper with printing")
+        << QStringList { "--print", "--paper", "A5" }
+        << QStringLiteral("« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre "
+                          "papier");
+}
+
+void TestBatch::usageErrorsWriteNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QString out = m_dir.filePath(QStringLiteral("usage.pdf"));
+    arguments.replaceInStrings(QStringLiteral("OUT"), out);
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err,
+        QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus d'informations.\n")
+            .arg(message));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestBatch::pdfOfSeveralWeeks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QDate>("firstDay");
+    QTest::addColumn<int>("weeks");
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<QStringList>("unset");
+
+    // The year changes in the first week: every week keeps the label of its own first day.
+    QTest::newRow("three weeks across the new year, A4")
+        << QStringList { "--date", "2024-12-30", "--weeks", "3" } << QDate(2024, 12, 30) << 3
+        << QStringLiteral("595 x 842 pts (A4)") << QStringList {};
+    QTest::newRow("two weeks from a Thursday, A5")
+        << QStringList { "--date=5/6/2025", "--weeks=2", "--paper=A5" } << QDate(2025, 6, 5) << 2
+        << QStringLiteral("420 x 595 pts (A5)") << QStringList {};
+    QTest::newRow("one week, letter, without a display")
+        << QStringList { "--date", "2026-07-13", "--paper", "letter" } << QDate(2026, 7, 13) << 1
+        << QStringLiteral("612 x 792 pts (letter)")
+        << QStringList { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" };
+    QTest::newRow("the last week of the calendar")
+        << QStringList { "--date=25/12/9999" } << QDate(9999, 12, 25) << 1
+        << QStringLiteral("595 x 842 pts (A4)") << QStringList {};
+}
+
+void TestBatch::pdfOfSeveralWeeks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QDate, firstDay);
+    QFETCH(int, weeks);
+    QFETCH(QString, pageSize);
+    QFETCH(QStringList, unset);
+    const QString pdf = m_dir.filePath(QStringLiteral("weeks.pdf"));
+    QFile::remove(pdf);
+
+    const Run run = runProgram(QStringList { QStringLiteral("--pdf"), pdf } + arguments, unset);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(pdfField(pdf, QStringLiteral("Pages")), QString::number(2 * weeks));
+    QCOMPARE(pdfField(pdf, QStringLiteral("Page size")), pageSize);
+    for (int week = 0; week < weeks; ++week) {
+        const QDate first = firstDay.addDays(7 * week);
+        const QString front = pageText(pdf, 2 * week + 1);
+        const QString back = pageText(pdf, 2 * week + 2);
+        for (int day = 0; day < 4; ++day)
+            QVERIFY2(front.contains(header(first.addDays(day))), qPrintable(front));
+        for (int day = 4; day < 7; ++day)
+            QVERIFY2(back.contains(header(first.addDays(day))), qPrintable(back));
+        const int label = weekNumber(first);
+        QVERIFY2(back.contains(QStringLiteral("Semaine n° %1").arg(label)), qPrintable(back));
+        QVERIFY(!front.contains(QStringLiteral("Semaine n°")));
+    }
+    QCOMPARE(filesIn(m_dir.path()), QStringList { QStringLiteral("weeks.pdf") });
+}
+
+void TestBatch::pdfOnStandardOutput()
+{
+    const Run run = runProgram({ "--pdf", "-", "--date", "2025-01-06", "--weeks", "2" });
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.startsWith("%PDF-"));
+    const QString pdf = m_dir.filePath(QStringLiteral("stdout.pdf"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(run.out);
+    file.close();
+    QCOMPARE(pdfField(pdf, QStringLiteral("Pages")), QStringLiteral("4"));
+    QVERIFY(file.remove());
+}
+
+void TestBatch::failuresKeepTheFormerFile_data()
+{
+    QTest::addColumn<QString>("target"); // in the test's folder
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("readOnlyFolder");
+
+    QTest::newRow("missing folder")
+        << QStringLiteral("absent/planning.pdf") << QStringList {}
+        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
+        << false;
+    QTest::newRow("the target is a folder")
+        << QStringLiteral("folder") << QStringList {}
+        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
+        << false;
+    QTest::newRow("a later week runs past 31/12/9999")
+        << QStringLiteral("planning.pdf") << QStringList { "--date", "9999-12-12", "--weeks", "3" }
+        << QStringLiteral("tempadix : Le planning de 3 semaine(s) à partir du 12/12/9999 irait "
+                          "au-delà du 31/12/9999\n")
+        << false;
+    QTest::newRow("the only week runs past 31/12/9999")
+        << QStringLiteral("planning.pdf") << QStringList { "--date=26/12/9999" }
+        << QStringLiteral("tempadix : Le planning de 1 semaine(s) à partir du 26/12/9999 irait "
+                          "au-delà du 31/12/9999\n")
+        << false;
+    QTest::newRow("read-only folder")
+        << QStringLiteral("planning.pdf") << QStringList {}
+        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
+        << true;
+}
+
+void TestBatch::failuresKeepTheFormerFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && ::geteuid() == 0)
+        QSKIP("root writes into read-only folders");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(target);
+    const QByteArray former = "%PDF- the former planning";
+    if (target == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(target));
+    } else if (!target.contains(u'/')) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(former);
+    }
+    const QStringList before = filesIn(dir.path());
+    if (readOnlyFolder)
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+    const Run run = runProgram(QStringList { QStringLiteral("--pdf"), path } + arguments);
+    if (readOnlyFolder)
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(run.status, 1);
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(QFileInfo(path).absoluteFilePath());
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QVERIFY(run.err.endsWith(u'\n'));
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QCOMPARE(filesIn(dir.path()), before);
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), former);
+    }
+}
+
+bool TestBatch::startScheduler(CupsScheduler &scheduler)
+{
+    if (const QString why = CupsScheduler::Unavailable(); !why.isEmpty()) {
+        // CI runs as root with everything installed: there, a missing scheduler is a fault.
+        if (qEnvironmentVariableIsSet("CI"))
+            QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        else
+            QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+        return false;
+    }
+    if (!scheduler.Start() || !scheduler.AddQueue(QStringLiteral("default"), true)
+        || !scheduler.AddQueue(Queue, false)) {
+        QTest::qFail(qPrintable(scheduler.Error()), __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void TestBatch::printsOneJobOnTheSpooler_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<int>("weeks");
+    QTest::newRow("--print, two weeks")
+        << QStringList { "--print", "--weeks", "2" } << QStringLiteral("default") << 2;
+    QTest::newRow("--printer=NAME, three weeks")
+        << QStringList { "--printer=" + Queue, "--weeks=3" } << Queue << 3;
+}
+
+void TestBatch::printsOneJobOnTheSpooler()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, queue);
+    QFETCH(int, weeks);
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    const Run run = runProgram(arguments << QStringLiteral("--date=2025-03-03"),
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(scheduler.WaitForFinishedJobs(1, 60000), qPrintable(scheduler.LogTail()));
+    const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().queue, queue);
+    QVERIFY(jobs.first().completed);
+    const QString output = scheduler.OutputFile(queue);
+    QCOMPARE(pdfField(output, QStringLiteral("Pages")), QString::number(2 * weeks));
+    const QString label
+        = QStringLiteral("Semaine n° %1").arg(weekNumber(QDate(2025, 3, 3 + 7 * (weeks - 1))));
+    QVERIFY(pageText(output, 2 * weeks).contains(label));
+}
+
+void TestBatch::missingQueueSendsNothing()
+{
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    const Run run = runProgram({ "--printer", "absente", "--weeks", "2" });
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, QStringLiteral("tempadix : L'imprimante « absente » est introuvable\n"));
+    QCOMPARE(scheduler.JobCount(), 0);
+}
+
+QTEST_MAIN(TestBatch)
+#include "tst_batch.moc"

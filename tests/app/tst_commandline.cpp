@@ -1,0 +1,359 @@
+#include "commandline.h"
+#include "form1.h"
+#include "recordingprinter.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+QString isoDate(TDateTime date)
+{
+    return QDate(1899, 12, 30).addDays(qint64(date)).toString(Qt::ISODate);
+}
+
+// What a parsed command line asks for, each field only when it differs from the window's.
+QString describe(const TCommandLine &c)
+{
+    static const char *const runs[] = { "window", "pdf", "print", "help", "version" };
+    QStringList parts { QLatin1String(runs[int(c.Run)]) };
+    if (!c.PdfPath.isEmpty())
+        parts << QStringLiteral("file=%1").arg(c.PdfPath);
+    if (!c.PrinterName.isEmpty())
+        parts << QStringLiteral("queue=%1").arg(c.PrinterName);
+    if (c.Paper != QPageSize::A4)
+        parts << QStringLiteral("paper=%1").arg(QPageSize(c.Paper).key());
+    if (c.Weeks != 1)
+        parts << QStringLiteral("weeks=%1").arg(c.Weeks);
+    if (c.FirstDay)
+        parts << QStringLiteral("date=%1").arg(isoDate(*c.FirstDay));
+    if (c.Slot)
+        parts << QStringLiteral("slot=%1").arg(*c.Slot);
+    if (c.FirstHours) {
+        QStringList hours;
+        for (int h : *c.FirstHours)
+            hours << QString::number(h);
+        parts << QStringLiteral("hours=%1").arg(hours.join(u','));
+    }
+    if (c.Zone != THolidayZone::None)
+        parts << QStringLiteral("zone=%1").arg(int(c.Zone));
+    return parts.join(u' ');
+}
+
+QDate g_today(2026, 12, 15);
+TDateTime today()
+{
+    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
+}
+
+// The long and short options a text lists: "--name" and "-x".
+QSet<QString> optionsIn(const QString &text, const QRegularExpression &pattern)
+{
+    QSet<QString> found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i) {
+            if (!m.captured(i).isEmpty())
+                found.insert(m.captured(i));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void options_data();
+    void options();
+    void usageErrors_data();
+    void usageErrors();
+    void helpAndManualListTheSameOptions();
+    void windowOpensWithPresets_data();
+    void windowOpensWithPresets();
+    void zonePresetReachesThePrintJob();
+
+private:
+    TestEnvironment env;
+};
+
+void TestCommandLine::cleanup()
+{
+    SetDateSourceForTesting(nullptr);
+    SetPrinter(nullptr);
+    QCOMPARE(env.TakeErrors(), QStringList());
+}
+
+void TestCommandLine::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char *name, const QStringList &args, const char *expected) {
+        QTest::newRow(name) << args << QString::fromUtf8(expected);
+    };
+    row("no arguments", {}, "window");
+    row("--pdf FILE", { "--pdf", "a b.pdf" }, "pdf file=a b.pdf");
+    row("--pdf=FILE", { "--pdf=a=b.pdf" }, "pdf file=a=b.pdf");
+    row("--pdf -", { "--pdf", "-" }, "pdf file=-");
+    row("--print", { "--print" }, "print");
+    row("--printer NAME", { "--printer", "bureau" }, "print queue=bureau");
+    row("--printer=NAME", { "--printer=bureau" }, "print queue=bureau");
+    row("--print with --printer", { "--print", "--printer", "bureau" }, "print queue=bureau");
+    row("--date AAAA-MM-JJ", { "--date", "2027-01-04" }, "window date=2027-01-04");
+    row("--date=JJ/MM/AAAA", { "--date=4/1/2027" }, "window date=2027-01-04");
+    row("--date 29 February", { "--date", "29/02/2028" }, "window date=2028-02-29");
+    row("--date first day of the calendar", { "--date=0100-01-01" }, "window date=0100-01-01");
+    row("--weeks N", { "--pdf", "p.pdf", "--weeks", "53" }, "pdf file=p.pdf weeks=53");
+    row("--weeks=N", { "--print", "--weeks=2" }, "print weeks=2");
+    row("--slot MIN", { "--slot", "15" }, "window slot=15");
+    row("--slot=MIN, leading spaces", { "--slot=  45" }, "window slot=45");
+    row("--slot hexadecimal", { "--slot", "$1E" }, "window slot=30");
+    row("--slot 119", { "--slot", "119" }, "window slot=119");
+    row("--slot 1", { "--slot", "1" }, "window slot=1");
+    row("--hours H", { "--hours", "9" }, "window hours=9,9,9,9,9,9,9");
+    row("--hours with a leading zero", { "--hours", "08" }, "window hours=8,8,8,8,8,8,8");
+    row("--hours=H1,...,H7", { "--hours=0,1,2,10, 11,12,8" }, "window hours=0,1,2,10,11,12,8");
+    row("--zone NAME", { "--zone", "Alsace-Moselle" }, "window zone=1");
+    row("--zone=number", { "--zone=974" }, "window zone=5");
+    row("--paper NAME", { "--pdf", "p.pdf", "--paper", "a5" }, "pdf file=p.pdf paper=A5");
+    row("--paper=NAME", { "--pdf=p.pdf", "--paper=Letter" }, "pdf file=p.pdf paper=Letter");
+    row("--paper A4", { "--pdf=p.pdf", "--paper=A4" }, "pdf file=p.pdf");
+    row("the last value counts", { "--slot", "15", "--slot=30" }, "window slot=30");
+    row("-h", { "-h" }, "help");
+    row("--help", { "--help" }, "help");
+    row("--help before a wrong value", { "--help", "--weeks", "0" }, "help");
+    row("-V", { "-V" }, "version");
+    row("--version", { "--version" }, "version");
+}
+
+void TestCommandLine::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const TCommandLine parsed = ParseCommandLine(arguments);
+    QCOMPARE(parsed.UsageError, QString());
+    QCOMPARE(describe(parsed), expected);
+}
+
+void TestCommandLine::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    const auto row = [](const char *name, const QStringList &args, const char *message) {
+        QTest::newRow(name) << args << QString::fromUtf8(message);
+    };
+    const char *dateHint = "(AAAA-MM-JJ ou JJ/MM/AAAA, du 01/01/0100 au 31/12/9999)";
+    const char *weeksHint = "(un nombre entier d'au moins 1)";
+    const char *slotHint = "(un nombre entier de minutes, de 1 à 119)";
+    const char *hoursHint = "(une heure de 0 à 12, ou sept séparées par des virgules)";
+    const auto bad = [](const char *what, const char *option, const char *value, const char *hint) {
+        return QStringLiteral("%1 pour « %2 » : « %3 » %4")
+            .arg(QString::fromUtf8(what), QLatin1String(option), QString::fromUtf8(value),
+                QString::fromUtf8(hint))
+            .toUtf8();
+    };
+
+    row("unknown long option", { "--pfd", "x.pdf" }, "option inconnue « --pfd »");
+    row("unknown long option with a value", { "--output=x.pdf" }, "option inconnue « --output »");
+    row("unknown short option", { "-p" }, "option inconnue « -p »");
+    row("single-dash long option", { "-pdf", "x.pdf" }, "option inconnue « -pdf »");
+    row("argument that is no option", { "x.pdf" }, "argument inattendu « x.pdf »");
+    row("missing value at the end", { "--print", "--printer" },
+        "l'option « --printer » attend une valeur");
+    row("empty value", { "--pdf=" }, "l'option « --pdf » attend une valeur");
+    row("value given to a switch", { "--print=bureau" },
+        "l'option « --print » ne prend pas de valeur : « --print=bureau »");
+
+    const struct {
+        const char *name;
+        const char *option;
+        const char *value;
+        const char *what;
+        const char *hint;
+    } values[] = {
+        { "date that does not exist", "--date", "2026-02-29", "date incorrecte", dateHint },
+        { "31 April", "--date", "31/04/2026", "date incorrecte", dateHint },
+        { "date in another format", "--date", "2026/01/04", "date incorrecte", dateHint },
+        { "date with a time", "--date", "2026-01-04T10:00", "date incorrecte", dateHint },
+        { "date before the calendar", "--date", "0099-12-31", "date incorrecte", dateHint },
+        { "no weeks", "--weeks", "0", "nombre de semaines incorrect", weeksHint },
+        { "negative weeks", "--weeks", "-1", "nombre de semaines incorrect", weeksHint },
+        { "weeks not a number", "--weeks", "un", "nombre de semaines incorrect", weeksHint },
+        { "weeks beyond any count", "--weeks", "99999999999", "nombre de semaines incorrect",
+            weeksHint },
+        { "slot not an integer", "--slot", "1.5", "durée de rendez-vous incorrecte", slotHint },
+        { "slot text", "--slot", "vingt", "durée de rendez-vous incorrecte", slotHint },
+        { "negative slot", "--slot", "-20", "durée de rendez-vous incorrecte", slotHint },
+        { "slot 0", "--slot", "0", "durée de rendez-vous incorrecte", slotHint },
+        { "slot 120", "--slot", "120", "durée de rendez-vous incorrecte", slotHint },
+        { "slot beyond an integer", "--slot", "4294967296", "durée de rendez-vous incorrecte",
+            slotHint },
+        { "hour 13", "--hours", "13", "heures incorrectes", hoursHint },
+        { "negative hour", "--hours", "-1", "heures incorrectes", hoursHint },
+        { "three hours", "--hours", "8,8,8", "heures incorrectes", hoursHint },
+        { "eight hours", "--hours", "8,8,8,8,8,8,8,8", "heures incorrectes", hoursHint },
+        { "a hour that is not a number", "--hours", "8,8,8,8,8,8,x", "heures incorrectes",
+            hoursHint },
+        { "an empty hour", "--hours", "8,8,,8,8,8,8", "heures incorrectes", hoursHint },
+        { "unknown zone", "--zone", "bretagne", "zone inconnue",
+            "(alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
+            "saint-barthelemy, saint-martin)" },
+        { "unknown paper", "--paper", "A3", "format de papier inconnu", "(A4, A5 ou letter)" },
+    };
+    for (const auto &v : values) {
+        const QString value = QString::fromUtf8(v.value);
+        const QByteArray message = bad(v.what, v.option, v.value, v.hint);
+        QTest::addRow("%s, spaced", v.name) << QStringList { QStringLiteral("--pdf=p.pdf"),
+            QLatin1String(v.option), value } << QString::fromUtf8(message);
+        QTest::addRow("%s, with =", v.name) << QStringList { QStringLiteral("--pdf=p.pdf"),
+            QStringLiteral("%1=%2").arg(QLatin1String(v.option), value) }
+                                            << QString::fromUtf8(message);
+    }
+
+    row("paper with printing", { "--print", "--paper", "A5" },
+        "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
+    row("paper for the window", { "--paper=A5" },
+        "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
+    row("weeks for the window", { "--weeks", "4" },
+        "« --weeks 4 » ne vaut qu'avec « --pdf », « --print » ou « --printer »");
+    row("PDF and printing", { "--pdf", "p.pdf", "--print" },
+        "« --pdf p.pdf » et « --print » ne vont pas ensemble : un planning est soit enregistré, "
+        "soit "
+        "imprimé");
+    row("PDF and a queue", { "--printer=bureau", "--pdf=p.pdf" },
+        "« --pdf p.pdf » et « --printer bureau » ne vont pas ensemble : un planning est soit "
+        "enregistré, soit "
+        "imprimé");
+}
+
+void TestCommandLine::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QCOMPARE(ParseCommandLine(arguments).UsageError, message);
+}
+
+// Both must list every option the program takes: each is read against the other.
+void TestCommandLine::helpAndManualListTheSameOptions()
+{
+    QFile manual(QStringLiteral(TEMPADIX_SOURCE_DIR "/docs/tempadix.1"));
+    QVERIFY(manual.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString page = QString::fromUtf8(manual.readAll());
+    const qsizetype from = page.indexOf(QLatin1String("\n.SH OPTIONS"));
+    const qsizetype to = page.indexOf(QLatin1String("\n.SH"), from + 1);
+    QVERIFY(from > 0 && to > from);
+    // Each option of the manual is the tag line after .TP.
+    const QSet<QString> inManual = optionsIn(page.mid(from, to - from),
+        QRegularExpression(
+            QStringLiteral(R"(\n\.TP\n\.B[IR]? (?:\\-([a-zA-Z]) ", " )?\\-\\-([a-z]+))")));
+    const QSet<QString> inHelp = optionsIn(HelpText(),
+        QRegularExpression(QStringLiteral(R"(\n {2,}(?:-([a-zA-Z]), )?--([a-z]+))"),
+            QRegularExpression::MultilineOption));
+
+    const QSet<QString> expected { "pdf", "print", "printer", "date", "weeks", "slot", "hours",
+        "zone", "paper", "help", "h", "version", "V" };
+    QCOMPARE(inHelp, expected);
+    QCOMPARE(inManual, inHelp);
+    for (const QString &option : inHelp) {
+        if (option.size() > 1)
+            QVERIFY2(!ParseCommandLine({ QStringLiteral("--") + option, QStringLiteral("x") })
+                          .UsageError.startsWith(QLatin1String("option inconnue")),
+                qPrintable(option));
+    }
+    QVERIFY(page.contains(QStringLiteral("\"%1\"").arg(VersionText().trimmed())));
+}
+
+void TestCommandLine::windowOpensWithPresets_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QDate>("firstDay");
+    QTest::addColumn<QString>("dayLetters");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QList<int>>("hours");
+    QTest::addColumn<int>("zone");
+
+    QTest::newRow("no options: the window as always")
+        << QStringList {} << g_today << QStringLiteral("MMJVSDL") << QStringLiteral("20")
+        << QList<int> { 8, 8, 8, 8, 8, 8, 8 } << int(THolidayZone::None);
+    QTest::newRow("every preset") << QStringList { "--date=2027-01-04", "--slot", "15", "--hours",
+        "7,8,9,10,11,12,0", "--zone=57" }
+                                  << QDate(2027, 1, 4) << QStringLiteral("LMMJVSD")
+                                  << QStringLiteral("15") << QList<int> { 7, 8, 9, 10, 11, 12, 0 }
+                                  << int(THolidayZone::AlsaceMoselle);
+    QTest::newRow("one hour for every day")
+        << QStringList { "--hours=12" } << g_today << QStringLiteral("MMJVSDL")
+        << QStringLiteral("20") << QList<int> { 12, 12, 12, 12, 12, 12, 12 }
+        << int(THolidayZone::None);
+}
+
+void TestCommandLine::windowOpensWithPresets()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QDate, firstDay);
+    QFETCH(QString, dayLetters);
+    QFETCH(QString, slot);
+    QFETCH(QList<int>, hours);
+    QFETCH(int, zone);
+    SetDateSourceForTesting(&today);
+
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    QCOMPARE(commandLine.UsageError, QString());
+    TForm1 form;
+    ApplyPresets(form, commandLine);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    Word y, m, d;
+    DecodeDate(form.DateTimePicker1->DateTime(), y, m, d);
+    QCOMPARE(QDate(y, m, d), firstDay);
+    QString letters;
+    for (const TLabel *l : { form.Label5, form.Label6, form.Label7, form.Label8, form.Label9,
+             form.Label10, form.Label11 })
+        letters += l->Caption();
+    QCOMPARE(letters, dayLetters);
+    QCOMPARE(form.ComboBox1->Text(), slot);
+    QList<int> values;
+    for (const TSpinEdit *s : { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
+             form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 })
+        values << s->Value();
+    QCOMPARE(values, hours);
+    QCOMPARE(int(form.Zone), zone);
+}
+
+// Good Friday 2027 is red in Alsace-Moselle only; the window prints it so once preset.
+void TestCommandLine::zonePresetReachesThePrintJob()
+{
+    const QString goodFriday
+        = FormatDateTime(QStringLiteral("dddd d mmm"), EncodeDate(2027, 3, 26));
+    for (const char *zone : { "", "alsace-moselle" }) {
+        QStringList arguments { QStringLiteral("--date=2027-03-22") };
+        if (*zone)
+            arguments << QStringLiteral("--zone") << QLatin1String(zone);
+        TForm1 form;
+        ApplyPresets(form, ParseCommandLine(arguments));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto printer = std::make_unique<RecordingPrinter>();
+        RecordingPrinter *recorded = printer.get();
+        SetPrinter(std::move(printer));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        std::optional<QColor> colour;
+        for (const auto &call : recorded->CallsOf(RecordingPrinter::TextOutOp)) {
+            if (call.text == goodFriday)
+                colour = call.font.Color;
+        }
+        QVERIFY2(colour, zone);
+        QCOMPARE(*colour, *zone ? QColor(Qt::red) : QColor(Qt::black));
+    }
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
