@@ -7,6 +7,7 @@
 #include "regional.h"
 #include "runningcopy.h"
 #include "translations.h"
+#include "windowactivation.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -79,12 +80,9 @@ int main(int argc, char *argv[])
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
-        if (runningCopy.AskRunningCopy([&form] {
-                if (form) {
-                    form->showNormal();
-                    form->raise();
-                    form->activateWindow();
-                }
+        if (runningCopy.AskRunningCopy([&form](const TRaiseRequest &request) {
+                if (form)
+                    BringForward(form, request);
             })) {
             return 0;
         }

@@ -1,86 +1,234 @@
 #include "runningcopy.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr QByteArrayView kRaise = "raise\n";
-constexpr int kTimeoutMs = 1000;
+
+constexpr qsizetype kMaxToken = 512;
+constexpr qsizetype kMaxMessage = 64 + 2 * kMaxToken;
+// Room left for the display in a socket path, which the system limits to 107 bytes.
+constexpr qsizetype kMaxDisplayId = 32;
+constexpr QByteArrayView kActivationField = "activation=";
+constexpr QByteArrayView kStartupField = "startup=";
+
+// Tokens are handed on to the window system as they are: printable, no blanks, and neither
+// quotes nor backslashes, which the X11 start-up messages would read as quoting.
+bool isSafeToken(const QByteArray &token)
+{
+    if (token.size() > kMaxToken)
+        return false;
+    for (const char c : token) {
+        if (c <= ' ' || c > '~' || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+// Qt's X11 plugin takes DESKTOP_STARTUP_ID out of the environment as it connects to the
+// display, before this copy can ask; so the tokens this process was launched with are kept.
+const QByteArray g_launchActivationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+const QByteArray g_launchStartupId = qgetenv("DESKTOP_STARTUP_ID");
+
+QByteArray safeLaunchToken(const char *name, const QByteArray &atLaunch)
+{
+    const QByteArray token = qEnvironmentVariableIsSet(name) ? qgetenv(name) : atLaunch;
+    return isSafeToken(token) ? token : QByteArray();
+}
+
+// The folder where copies meet must be this user's alone: in a shared one, another user could
+// plant a socket that passes for a running copy, or hold the lock for ever.
+QString privateRuntimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        return {};
+    struct stat info { };
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || info.st_uid != ::getuid() || (info.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+bool isOwnSocket(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
+        && info.st_uid == ::getuid();
+}
+
+// Held while a copy finds out whether it is the first on its display, so that two copies
+// started together take turns and only one of them finds nobody.
+class ClaimLock {
+public:
+    explicit ClaimLock(const QString &path)
+        : m_fd(::open(
+            QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        int result;
+        do
+            result = ::flock(m_fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+    }
+    ~ClaimLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ClaimLock(const ClaimLock &) = delete;
+    ClaimLock &operator=(const ClaimLock &) = delete;
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
-TRunningCopy::TRunningCopy(const QString &name, QObject *parent)
-    : QObject(parent), m_socketName(SocketName(name))
+TRunningCopy::TRunningCopy(const QString &name, QObject *parent) : QObject(parent)
 {
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return;
+    const QString base = QStringLiteral("%1/%2-%3-%4")
+                             .arg(folder, name.toLower(), QString::number(::getuid()),
+                                 DisplayId(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")));
+    m_socketName = base + QStringLiteral(".socket");
+    m_lockName = base + QStringLiteral(".lock");
 }
 
 TRunningCopy::~TRunningCopy() = default;
 
-QString TRunningCopy::SocketName(const QString &name)
+QString TRunningCopy::DisplayId(const QByteArray &waylandDisplay, const QByteArray &x11Display)
 {
-    // The runtime folder belongs to this user alone (mode 0700), so nobody else can plant a
-    // socket there that would pass for a running copy; /tmp would let anyone do so.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QStringLiteral("%1/%2-%3.socket").arg(folder, name.toLower()).arg(::getuid());
+    QByteArray kind;
+    QByteArray display;
+    if (!waylandDisplay.isEmpty()) {
+        kind = "wl-";
+        display = waylandDisplay;
+    } else if (!x11Display.isEmpty()) {
+        kind = "x11-";
+        display = x11Display;
+        // ":0", ":0.1" and "unix:0" all name the display ":0"; only the screen differs.
+        const qsizetype colon = display.lastIndexOf(':');
+        const qsizetype dot = colon < 0 ? -1 : display.indexOf('.', colon);
+        if (dot >= 0)
+            display.truncate(dot);
+        if (display.startsWith("unix:"))
+            display.remove(0, 4);
+        if (display.startsWith(':'))
+            display.remove(0, 1);
+    } else {
+        return QStringLiteral("nodisplay");
+    }
+    // Each other byte is written as _ and its hex code, so that two names never meet.
+    QByteArray safe;
+    for (const char c : std::as_const(display)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '-')
+            safe += c;
+        else
+            safe += '_' + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    }
+    if (safe.size() > kMaxDisplayId)
+        safe = 'h' + QCryptographicHash::hash(display, QCryptographicHash::Sha256).toHex().left(31);
+    return QString::fromLatin1(kind + safe);
 }
 
-bool TRunningCopy::tryAsk()
+QByteArray TRunningCopy::RaiseMessage(const TRaiseRequest &request)
 {
-    // Only a socket of this user's own is asked.
-    const QFileInfo socketFile(m_socketName);
-    if (!socketFile.exists() || socketFile.ownerId() != ::getuid())
-        return false;
+    const auto field = [](QByteArrayView name, const QByteArray &token) {
+        return name.toByteArray() + (isSafeToken(token) ? token : QByteArray());
+    };
+    return "raise " + field(kActivationField, request.activationToken) + ' '
+        + field(kStartupField, request.startupId) + '\n';
+}
+
+std::optional<TRaiseRequest> TRunningCopy::ParseRaiseMessage(const QByteArray &line)
+{
+    if (line.size() > kMaxMessage || !line.endsWith('\n'))
+        return std::nullopt;
+    const QList<QByteArray> fields = line.chopped(1).split(' ');
+    if (fields.size() != 3 || fields[0] != "raise" || !fields[1].startsWith(kActivationField)
+        || !fields[2].startsWith(kStartupField))
+        return std::nullopt;
+    TRaiseRequest request { fields[1].mid(kActivationField.size()),
+        fields[2].mid(kStartupField.size()) };
+    if (!isSafeToken(request.activationToken) || !isSafeToken(request.startupId))
+        return std::nullopt;
+    return request;
+}
+
+bool TRunningCopy::askListeningCopy()
+{
     QLocalSocket socket;
     socket.connectToServer(m_socketName);
-    if (!socket.waitForConnected(kTimeoutMs))
+    if (!socket.waitForConnected(m_timeoutMs))
         return false;
-    socket.write(kRaise.data(), kRaise.size());
-    if (!socket.waitForBytesWritten(kTimeoutMs))
-        return false;
-    // The running copy answers once it has taken the request.
-    return socket.waitForReadyRead(kTimeoutMs) && socket.readAll().startsWith("ok");
+    // Someone listens, so that copy holds the display even when it is too busy to answer yet:
+    // the request waits in the socket until it reads it.
+    socket.write(RaiseMessage({ safeLaunchToken("XDG_ACTIVATION_TOKEN", g_launchActivationToken),
+        safeLaunchToken("DESKTOP_STARTUP_ID", g_launchStartupId) }));
+    if (socket.waitForBytesWritten(m_timeoutMs))
+        socket.waitForReadyRead(m_timeoutMs);
+    return true;
+}
+
+void TRunningCopy::serve(QLocalSocket *peer)
+{
+    if (!peer->canReadLine()) {
+        // A peer that fills the buffer without ending its line is no later start.
+        if (peer->bytesAvailable() >= kMaxMessage)
+            peer->abort();
+        return;
+    }
+    const std::optional<TRaiseRequest> request = ParseRaiseMessage(peer->readLine(kMaxMessage + 1));
+    if (request) {
+        peer->write("ok\n");
+        peer->flush();
+    }
+    peer->disconnectFromServer();
+    if (request && m_onRaise)
+        m_onRaise(*request);
 }
 
 bool TRunningCopy::listen()
 {
-    delete m_server;
     m_server = new QLocalServer(this);
     // Only this user may reach the socket.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            peer->setReadBufferSize(kMaxMessage);
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (!peer->canReadLine())
-                    return;
-                if (peer->readLine() == kRaise.toByteArray()) {
-                    peer->write("ok\n");
-                    peer->flush();
-                    if (m_onRaise)
-                        m_onRaise();
-                }
-                peer->disconnectFromServer();
-            });
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { serve(peer); });
+            // A peer that says nothing does not keep its connection.
+            QTimer::singleShot(m_timeoutMs, peer, &QLocalSocket::abort);
         }
     });
     return m_server->listen(m_socketName);
 }
 
-bool TRunningCopy::AskRunningCopy(std::function<void()> onRaise)
+bool TRunningCopy::AskRunningCopy(std::function<void(const TRaiseRequest &)> onRaise)
 {
-    if (tryAsk())
-        return true;
     m_onRaise = std::move(onRaise);
-    if (listen())
+    // Without a folder of this user's own there is no safe place to meet: every start runs.
+    if (m_socketName.isEmpty())
         return false;
-    // Either a copy started at the same moment, or a socket was left by a copy that crashed.
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError && tryAsk())
+    const ClaimLock lock(m_lockName);
+    if (isOwnSocket(m_socketName) && askListeningCopy())
         return true;
+    // Left by a copy that ended without closing it, or not this user's: no running copy.
     QLocalServer::removeServer(m_socketName);
     listen();
     return false;

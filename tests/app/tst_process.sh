@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as a whole process under a private X server: closing the window ends it with
-# status 0; a second copy hands over to the first and ends with status 0; without any display
-# start-up fails with status 1 and a French report.
+# status 0; a second copy hands over to the first, with its launch id, and ends with status 0,
+# even when both start at the same instant; a copy on another display runs on its own; without
+# any display start-up fails with status 1 and a French report.
 # Usage: tst_process.sh PROGRAM CLOSE_WINDOW_SCRIPT
 set -u
 program=$1
@@ -17,31 +18,32 @@ check() { # name condition-result
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home TMPDIR=$work/tmp
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME" "$TMPDIR"
-unset QT_QPA_PLATFORM
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
 
 . "$(dirname "$0")/../../scripts/xvfb.sh"
 cleanup() {
-  kill "${XVFB_PID:-}" 2>/dev/null
+  kill "${first_xvfb:-}" "${XVFB_PID:-}" 2>/dev/null
   if declare -f stop_private_cups >/dev/null; then stop_private_cups; fi
   pkill -P $$ 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_xvfb || { echo "FAIL!  : no private X server"; exit 1; }
+first_xvfb=$XVFB_PID
 display=:$DISPLAY_NUMBER
 
-find_window() { # waits for the main window of a copy, prints its id
-  for _ in $(seq 100); do
-    w=$(DISPLAY=$display xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | head -1)
+find_window() { # [display] waits for the main window of a copy, prints its id
+  for _ in $(seq 300); do
+    w=$(DISPLAY=${1:-$display} xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | head -1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done
   return 1
 }
 
-wait_exit() { # pid -> sets status to its exit status, or "running" after 10 s
+wait_exit() { # pid -> sets status to its exit status, or "running" after 30 s
   status=running
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! kill -0 "$1" 2>/dev/null; then wait "$1"; status=$?; return; fi
     sleep 0.1
   done
@@ -55,22 +57,81 @@ DISPLAY=$display /usr/bin/python3 "$close_window" "$win"
 wait_exit $first
 [ "$status" = 0 ]; check "closing the window ends with status 0 (got $status)" $?
 
-# A second copy.
+count_windows() { # [display]
+  DISPLAY=${1:-$display} xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | wc -l
+}
+
+# A second copy, launched with a start-up id as a desktop launcher gives one.
 DISPLAY=$display "$program" 2>"$work/first.err" &
 first=$!
-find_window >/dev/null; check "the first copy shows its window" $?
-DISPLAY=$display "$program" 2>"$work/second.err" &
+win=$(find_window); check "the first copy shows its window" $?
+DISPLAY=$display DESKTOP_STARTUP_ID=launcher/tempadix/7-0-host_TIME42 "$program" \
+  2>"$work/second.err" &
 second=$!
 wait_exit $second
 [ "$status" = 0 ]; check "a second copy ends with status 0 (got $status)" $?
 kill -0 $first 2>/dev/null; check "the first copy goes on running" $?
-count=$(DISPLAY=$display xdotool search --name '^Tempadix \(version 2\.01\)$' 2>/dev/null | wc -l)
+count=$(count_windows)
 [ "$count" = 1 ]; check "only one window is shown (got $count)" $?
+id=$(DISPLAY=$display xprop -id "$win" _NET_STARTUP_ID 2>/dev/null)
+[ "$id" = '_NET_STARTUP_ID(UTF8_STRING) = "launcher/tempadix/7-0-host_TIME42"' ]
+check "the first copy's window takes the second copy's start-up id (got $id)" $?
 kill $first 2>/dev/null; wait $first 2>/dev/null
+
+# Two copies started at the same instant, as a double click on a menu entry does, each time in
+# a fresh runtime folder: one of them ends with status 0, the other keeps its window.
+runtime=$XDG_RUNTIME_DIR
+good_rounds=0
+for round in $(seq 10); do
+  export XDG_RUNTIME_DIR=$work/runtime-$round
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  DISPLAY=$display "$program" 2>"$work/race-a.err" &
+  a=$!
+  DISPLAY=$display "$program" 2>"$work/race-b.err" &
+  b=$!
+  ended="" kept=""
+  for _ in $(seq 300); do
+    if ! kill -0 $a 2>/dev/null; then ended=$a kept=$b; break; fi
+    if ! kill -0 $b 2>/dev/null; then ended=$b kept=$a; break; fi
+    sleep 0.1
+  done
+  status=none
+  [ -n "$ended" ] && { wait $ended; status=$?; }
+  find_window >/dev/null
+  count=$(count_windows)
+  if [ "$status" = 0 ] && kill -0 $kept 2>/dev/null && [ "$count" = 1 ]; then
+    good_rounds=$((good_rounds + 1))
+  else
+    echo "  round $round: exit status $status, $count window(s)"
+    cat "$work/race-a.err" "$work/race-b.err"
+    kill $a $b 2>/dev/null; wait $a $b 2>/dev/null
+    break
+  fi
+  kill $a $b 2>/dev/null; wait $a $b 2>/dev/null
+done
+export XDG_RUNTIME_DIR=$runtime
+[ $good_rounds = 10 ]; check "double starts leave exactly one copy ($good_rounds rounds of 10)" $?
+
+# The same user on a second display: a start there shows its own window and leaves the first.
+if start_xvfb; then
+  other=:$DISPLAY_NUMBER
+  DISPLAY=$display "$program" 2>"$work/first.err" &
+  first=$!
+  find_window >/dev/null; check "a copy runs on the first display" $? || cat "$work/first.err"
+  DISPLAY=$other "$program" 2>"$work/other.err" &
+  second=$!
+  find_window "$other" >/dev/null; check "a start on a second display shows its own window" $?
+  kill -0 $first 2>/dev/null; check "the copy on the first display goes on running" $?
+  count=$(count_windows)
+  [ "$count" = 1 ]; check "the first display keeps its one window (got $count)" $?
+  kill $first $second 2>/dev/null; wait $first $second 2>/dev/null
+else
+  echo "FAIL!  : no second private X server"; failed=$((failed + 1))
+fi
 
 # A socket that another user planted where a running copy would listen is not taken for one.
 if [ "$(id -u)" = 0 ]; then
-  socket="$XDG_RUNTIME_DIR/tempadix-$(id -u).socket"
+  socket="$XDG_RUNTIME_DIR/tempadix-$(id -u)-x11-${display#:}.socket"
   rm -f "$socket" # left by the copy killed above
   /usr/bin/python3 - "$socket" <<'PY' &
 import os, pwd, socket, sys
@@ -92,7 +153,7 @@ PY
   for _ in $(seq 50); do [ -S "$socket" ] && break; sleep 0.1; done
   DISPLAY=$display "$program" 2>"$work/third.err" &
   third=$!
-  find_window >/dev/null; check "a socket of another user does not stop the start-up" $?
+  find_window >/dev/null; check "a socket of another user does not stop the start-up" $? || cat "$work/third.err"
   kill $third $impostor 2>/dev/null; wait $third $impostor 2>/dev/null
   rm -f "$socket"
 else
