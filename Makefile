@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Developer entry points. Each target installs what is missing first.
 .PHONY: deps build run test test-asan bench package install clean
 

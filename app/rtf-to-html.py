@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Turns the help document (the small RTF subset it is written in) into the HTML the program
 shows when the desktop cannot open the RTF, so that the two never say different things.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The batch run's cost per week, 53 weeks in one PDF against one week: bench/bench-batch.sh BUILD
 set -euo pipefail
 build=${1:-build/release}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The print job's rendering time against the floor of a bare PDF writer: bench/bench-print.sh BUILD
 set -euo pipefail
 build=${1:-build/release}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time and peak memory beside a minimal Qt program, on a private X server.
 set -euo pipefail
 build=$1

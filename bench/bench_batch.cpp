@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the batch PDF run for one week and for 53 weeks, as `tempadix --pdf` does, and compares
 // the cost of a week in each: gathering the weeks into one document must cost no more per week
 // than a document of its own. Also counts the fonts embedded in each file, which must not grow

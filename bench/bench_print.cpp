@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the planning of one week as the spooler would receive it, by pressing the print
 // button's handler on a printer that writes its PDF to a file, and draws the same primitives
 // straight onto a QPdfWriter as the floor. Prints the medians, their ratio against the budget

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for start-up: the smallest Qt widget program that shows a window with some text,
 // so that both programs pay for loading and rendering a font.
 #include <QApplication>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One print job rendered to PDF through the window, against the same drawing done straight on
 # a PDF writer.
 add_executable(bench_print ${CMAKE_CURRENT_LIST_DIR}/bench_print.cpp)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark against a release build folder: bench/run.sh build/release
 # Each bench/*.sh prints its measurements and its budget verdict.
 set -euo pipefail

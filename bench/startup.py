@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up benchmark: time from process start to its first top-level window being mapped,
 and peak resident memory, for Tempadix and for a minimal Qt widget program, alternated in one
 run on the same X server. Usage: startup.py DISPLAY TEMPADIX MINIMAL [RUNS]"""

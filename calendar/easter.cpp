@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
 // Easter Sunday of a Gregorian year 1..9999, without time of day; other years throw

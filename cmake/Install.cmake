@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts on the system; debian/ makes the Debian package from it.
 
 set(TEMPADIX_METAINFO_ID io.github.tempadix.tempadix)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The planning is laid out in sheet units, the dots of an A4 sheet at 600 dpi (4961 x 7016),

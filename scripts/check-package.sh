@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package, checks it with lintian (pedantic) and hardening-check, installs it
 # on this machine, starts the installed program under a private X server and has it print one
 # week on a private CUPS scheduler, then removes the package and checks nothing is left. The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes sure the machine has a default printer before the program starts. When there is none,
 # sets up "Tempadix-PDF", a local PDF printer (Debian's printer-driver-cups-pdf), as the
 # default, starting the CUPS service if nobody answers, and says where its PDF files land.

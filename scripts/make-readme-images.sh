@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's pictures from a real run of the program:
 #   docs/images/fenetre.png  the window, as scripts/screenshot.sh shows it;
 #   docs/images/semaine.png  the two pages of one week, printed through a private CUPS

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts that print a real job without touching the machine's CUPS configuration or
 # default printer: a private scheduler with its own folders and socket, whose default queue, an
 # A4 printer, writes each job to one file. Needs root, as cupsd does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program under a private X server and saves a screenshot of its window.
 # Usage: scripts/screenshot.sh PROGRAM OUTPUT.png [xdotool commands run before the shot]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Asks an X11 window to close, as its close box does: usage x11-close-window.py WINDOW_ID."""
 import sys
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts that need a private X server: start_xvfb sets DISPLAY_NUMBER and XVFB_PID.
 # Xvfb picks a free display itself, so that parallel runs never share one. -noreset: a server
 # that resets when its last client leaves refuses the next one for a moment.

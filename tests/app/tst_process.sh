@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program as a whole process under a private X server: closing the window ends it with
 # status 0; a second copy hands over to the first, with its launch id, and ends with status 0,
 # even when both start at the same instant; a copy on another display runs on its own; without

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder and checks what a desktop and a software centre
 # will read there.
 # Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION

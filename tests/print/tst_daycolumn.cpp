@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1access.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
