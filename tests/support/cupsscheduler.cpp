@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <cups/cups.h>
@@ -112,6 +113,18 @@ CupsScheduler::~CupsScheduler()
             qunsetenv(name);
     }
     cupsSetServer(nullptr);
+}
+
+bool CupsScheduler::CanRun()
+{
+    const QString why = Unavailable();
+    if (why.isEmpty())
+        return true;
+    if (qEnvironmentVariableIsSet("CI"))
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    else
+        QTest::qSkip(qPrintable(why), __FILE__, __LINE__);
+    return false;
 }
 
 QString CupsScheduler::Unavailable()

@@ -33,6 +33,9 @@ public:
 
     // Why no scheduler can run here (it needs root and cupsd), or empty when one can.
     static QString Unavailable();
+    // True when a scheduler can run; otherwise records why in the current test, as a failure
+    // under CI (root with everything installed, where it is a fault) and as a skip elsewhere.
+    static bool CanRun();
 
     // Starts the scheduler, or starts it again with the queues it had, and waits until it
     // answers; false with Error() otherwise.
