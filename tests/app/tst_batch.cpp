@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "cupsscheduler.h"
 #include "form1access.h"
+#include "pdftools.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -37,30 +38,6 @@ Run runProgram(const QStringList &arguments, const QStringList &unset = {})
     run.out = process.readAllStandardOutput();
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
-QString pdfField(const QString &pdf, const QString &field)
-{
-    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), { pdf }));
-    const QRegularExpression line(
-        QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
-    return line.match(info).captured(1).trimmed();
-}
-
-QString pageText(const QString &pdf, int page)
-{
-    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-        { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-            pdf, QStringLiteral("-") }));
 }
 
 // The files of a folder, so that a failed run is seen to leave nothing behind.
@@ -211,12 +188,12 @@ void TestBatch::pdfOfSeveralWeeks()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(pdfField(pdf, QStringLiteral("Pages")), QString::number(2 * weeks));
-    QCOMPARE(pdfField(pdf, QStringLiteral("Page size")), pageSize);
+    QCOMPARE(PdfInfo(pdf).value(QStringLiteral("Pages")), QString::number(2 * weeks));
+    QCOMPARE(PdfInfo(pdf).value(QStringLiteral("Page size")), pageSize);
     for (int week = 0; week < weeks; ++week) {
         const QDate first = firstDay.addDays(7 * week);
-        const QString front = pageText(pdf, 2 * week + 1);
-        const QString back = pageText(pdf, 2 * week + 2);
+        const QString front = PdfText(pdf, 2 * week + 1);
+        const QString back = PdfText(pdf, 2 * week + 2);
         for (int day = 0; day < 4; ++day)
             QVERIFY2(front.contains(header(first.addDays(day))), qPrintable(front));
         for (int day = 4; day < 7; ++day)
@@ -239,7 +216,7 @@ void TestBatch::pdfOnStandardOutput()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(run.out);
     file.close();
-    QCOMPARE(pdfField(pdf, QStringLiteral("Pages")), QStringLiteral("4"));
+    QCOMPARE(PdfInfo(pdf).value(QStringLiteral("Pages")), QStringLiteral("4"));
     QVERIFY(file.remove());
 }
 
@@ -356,10 +333,10 @@ void TestBatch::printsOneJobOnTheSpooler()
     QCOMPARE(jobs.first().queue, queue);
     QVERIFY(jobs.first().completed);
     const QString output = scheduler.OutputFile(queue);
-    QCOMPARE(pdfField(output, QStringLiteral("Pages")), QString::number(2 * weeks));
+    QCOMPARE(PdfInfo(output).value(QStringLiteral("Pages")), QString::number(2 * weeks));
     const QString label
         = QStringLiteral("Semaine n° %1").arg(weekNumber(QDate(2025, 3, 3 + 7 * (weeks - 1))));
-    QVERIFY(pageText(output, 2 * weeks).contains(label));
+    QVERIFY(PdfText(output, 2 * weeks).contains(label));
 }
 
 void TestBatch::missingQueueSendsNothing()

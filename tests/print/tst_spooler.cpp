@@ -27,24 +27,10 @@ struct PdfWord {
     QRectF box; // in points, from the page's top-left corner
 };
 
-// Runs a command-line tool and gives what it wrote, or an empty array after a failure.
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        qWarning() << program << arguments << process.errorString()
-                   << process.readAllStandardError();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 QList<PdfWord> pdfWords(const QString &pdf)
 {
     QList<PdfWord> words;
-    QXmlStreamReader xml(runTool(
+    QXmlStreamReader xml(RunTool(
         QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") }));
     int page = 0;
     while (!xml.atEnd()) {
@@ -87,7 +73,7 @@ QImage render(const QString &pdf, int page, int dpi, const QRect &area = {})
                   << QString::number(area.width()) << QStringLiteral("-H")
                   << QString::number(area.height());
     arguments << pdf;
-    return QImage::fromData(runTool(QStringLiteral("pdftoppm"), arguments), "PPM");
+    return QImage::fromData(RunTool(QStringLiteral("pdftoppm"), arguments), "PPM");
 }
 
 bool hasColour(const QImage &image, QColor colour)

@@ -4,6 +4,7 @@
 #include "exceptions.h"
 #include "form1.h"
 #include "passworddialog.h"
+#include "pdftools.h"
 #include "testaccount.h"
 #include "testsupport.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,14 +21,6 @@ namespace {
 const QString Queue = QStringLiteral("tempadix-test");
 const QString Failed
     = QStringLiteral("Le document n'a pas pu être imprimé sur « tempadix-test » : ");
-
-QString pdfText(const QString &pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
 
 QStringList g_messages; // every Qt message while a test runs, to look for a leaked secret
 
@@ -157,7 +149,7 @@ void TestSpoolerWait::stalledSpoolerTimesOut()
     const QList<CupsScheduler::Job> jobs = m_scheduler->Jobs();
     QCOMPARE(
         std::count_if(jobs.begin(), jobs.end(), [](const auto &job) { return job.completed; }), 1);
-    const QString text = pdfText(m_scheduler->OutputFile(Queue));
+    const QString text = PdfText(m_scheduler->OutputFile(Queue)).simplified();
     QVERIFY2(text.contains(QStringLiteral("lundi 5 janv.")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Semaine n° 2")));
 }
@@ -194,7 +186,7 @@ void TestSpoolerWait::closeRequestEndsTheWait()
     QVERIFY(m_scheduler->Resume());
     QVERIFY2(m_scheduler->WaitForFinishedJobs(1, 20000), qPrintable(m_scheduler->LogTail()));
     QVERIFY(!m_scheduler->Jobs().value(0).completed);
-    QVERIFY(pdfText(m_scheduler->OutputFile(Queue)).isEmpty());
+    QVERIFY(PdfText(m_scheduler->OutputFile(Queue)).simplified().isEmpty());
 }
 
 void TestSpoolerWait::passwordQueue_data()
@@ -290,7 +282,7 @@ void TestSpoolerWait::passwordQueue()
     if (prints) {
         QVERIFY2(m_scheduler->WaitForFinishedJobs(1, 20000), qPrintable(m_scheduler->LogTail()));
         QVERIFY(m_scheduler->Jobs().value(0).completed);
-        QVERIFY(pdfText(m_scheduler->OutputFile(Queue)).contains(QStringLiteral("Semaine n° 2")));
+        QVERIFY(PdfText(m_scheduler->OutputFile(Queue)).simplified().contains(QStringLiteral("Semaine n° 2")));
     } else {
         QCOMPARE(m_scheduler->JobCount(), 0);
     }

@@ -4,8 +4,7 @@
 #include <QDebug>
 #include <QProcess>
 
-namespace {
-QByteArray runTool(const QString &program, const QStringList &arguments)
+QByteArray RunTool(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -17,12 +16,11 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
     }
     return process.readAllStandardOutput();
 }
-} // namespace
 
 QMap<QString, QString> PdfInfo(const QString &pdf)
 {
     QMap<QString, QString> fields;
-    const QString text = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), { pdf }));
+    const QString text = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), { pdf }));
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon > 0)
@@ -31,7 +29,12 @@ QMap<QString, QString> PdfInfo(const QString &pdf)
     return fields;
 }
 
-QString PdfText(const QString &pdf)
+QString PdfText(const QString &pdf, int page)
 {
-    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }));
+    QStringList arguments;
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                  << QString::number(page);
+    arguments << pdf << QStringLiteral("-");
+    return QString::fromUtf8(RunTool(QStringLiteral("pdftotext"), arguments));
 }
