@@ -2,6 +2,7 @@
 #include "batchrun.h"
 
 #include "commandline.h"
+#include "cupsconnection.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "gatheringprinter.h"
@@ -70,7 +71,7 @@ int RunBatch(const TCommandLine &commandLine)
         std::unique_ptr<TPrinter> target;
         if (commandLine.Run == TCommandLine::Action::Pdf)
             target = std::make_unique<TPdfFilePrinter>(
-                commandLine.PdfPath, QPageSize(commandLine.Paper));
+                commandLine.PdfTarget, QPageSize(commandLine.Paper));
         else
             target = CreateSystemPrinter(commandLine.PrinterName);
         auto gathering = std::make_unique<TGatheringPrinter>(std::move(target));
@@ -87,5 +88,9 @@ int RunBatch(const TCommandLine &commandLine)
     } catch (const std::exception &e) {
         printError(QString::fromLocal8Bit(e.what()));
     }
+    // A job the spooler was still creating when the wait was given up is cancelled once it
+    // answers; the window lives on to see to it, a batch run must wait for it before ending.
+    std::fflush(stderr);
+    TSpoolerExchange::WaitForAbandonedWork(std::chrono::minutes(3));
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "sysutils.h"
 
 #include <QDate>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -130,6 +131,7 @@ bool take(const GivenOption &o, TCommandLine &result)
     QString &error = result.UsageError;
     if (name == QLatin1String("pdf")) {
         result.PdfPath = o.value;
+        result.PdfTarget = QFile::encodeName(o.value);
     } else if (name == QLatin1String("printer")) {
         result.PrinterName = o.value;
     } else if (name == QLatin1String("date")) {
@@ -179,6 +181,14 @@ bool splitOptions(const QStringList &arguments, std::vector<GivenOption> &given,
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--")) {
+            // What follows are not options; the program takes no other argument.
+            if (i + 1 < arguments.size()) {
+                error = QStringLiteral("argument inattendu %1").arg(quoted(arguments.at(i + 1)));
+                return false;
+            }
+            return true;
+        }
         if (arg.startsWith(QLatin1String("--")) && arg.size() > 2) {
             const qsizetype equals = arg.indexOf(QLatin1Char('='));
             const QString spelled = equals < 0 ? arg : arg.left(equals);
@@ -286,6 +296,34 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         result.Run = TCommandLine::Action::Pdf;
     else if (print)
         result.Run = TCommandLine::Action::Print;
+    return result;
+}
+
+TCommandLine ParseCommandLine(const QList<QByteArray> &nativeArguments)
+{
+    QStringList arguments;
+    for (const QByteArray &argument : nativeArguments)
+        arguments.append(QFile::decodeName(argument));
+    TCommandLine result = ParseCommandLine(arguments);
+    if (result.Run != TCommandLine::Action::Pdf)
+        return result;
+    // Text cannot carry every byte of a file name: the last --pdf's value is taken again from
+    // the bytes, walking the arguments as above.
+    for (qsizetype i = 0; i < nativeArguments.size(); ++i) {
+        const QByteArray &arg = nativeArguments.at(i);
+        if (arg == "--")
+            break;
+        if (!arg.startsWith("--"))
+            continue;
+        const qsizetype equals = arg.indexOf('=');
+        const QByteArray name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+        const OptionSpec *spec = findLong(QString::fromLatin1(name));
+        if (!spec || !spec->takesValue || (equals < 0 && i + 1 >= nativeArguments.size()))
+            continue;
+        const QByteArray value = equals < 0 ? nativeArguments.at(++i) : arg.mid(equals + 1);
+        if (qstrcmp(spec->name, "pdf") == 0)
+            result.PdfTarget = value;
+    }
     return result;
 }
 

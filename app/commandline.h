@@ -4,6 +4,8 @@
 #include "datetime.h"
 #include "holidayzone.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,7 @@ struct TCommandLine {
     QString UsageError;
 
     QString PdfPath; // "-": standard output
+    QByteArray PdfTarget; // the same name as the system gave it, byte for byte
     QString PrinterName; // empty: the default printer
     QPageSize::PageSizeId Paper = QPageSize::A4;
     int Weeks = 1;
@@ -36,8 +39,11 @@ struct TCommandLine {
 };
 
 // Reads the program's arguments, without the program name. Never throws: wrong arguments come
-// back in UsageError.
+// back in UsageError. "--" ends the options.
 TCommandLine ParseCommandLine(const QStringList &arguments);
+// The same from the bytes the system passed: a file name that is not valid UTF-8 is kept as
+// it is in PdfTarget.
+TCommandLine ParseCommandLine(const QList<QByteArray> &nativeArguments);
 
 // The French usage text of --help, and the line of --version.
 QString HelpText();

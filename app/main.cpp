@@ -2,6 +2,7 @@
 #include "application.h"
 #include "batchrun.h"
 #include "commandline.h"
+#include "documentfile.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "passworddialog.h"
@@ -11,6 +12,8 @@
 #include "windowactivation.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,9 +27,15 @@ QtMessageHandler g_previousHandler = nullptr;
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
     if (type == QtFatalMsg && g_starting) {
-        ReportStartupError("EOSError",
-            QStringLiteral("Impossible d'ouvrir l'affichage graphique (%1)").arg(msg.trimmed()),
-            false);
+        // Qt's own English explanation (reinstalling would fix nothing) stays out of it.
+        Q_UNUSED(msg);
+        ReportStartupError(
+            "EOSError", QStringLiteral("Impossible d'ouvrir l'affichage graphique"), false);
+        std::fputs(QStringLiteral("tempadix : sans affichage, « tempadix --pdf FICHIER » et "
+                                  "« tempadix --print » fonctionnent.\n")
+                       .toLocal8Bit()
+                       .constData(),
+            stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -39,32 +48,51 @@ void write(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// Help and version go to standard output; a full disk or a closed pipe there is an error, as
+// for any other program, not a silent success.
+int writeOutput(const QString &text)
+{
+    write(stdout, text);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return 0;
+    const int error = errno;
+    write(stderr,
+        QStringLiteral("tempadix : écriture impossible sur la sortie standard : %1\n")
+            .arg(SystemErrorText(error)));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // Read before Qt starts: a batch run chooses the platform Qt starts with.
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(QByteArray(argv[i]));
     const TCommandLine commandLine = ParseCommandLine(arguments);
     if (!commandLine.UsageError.isEmpty()) {
         write(stderr, UsageErrorText(commandLine.UsageError));
         return 2;
     }
-    if (commandLine.Run == TCommandLine::Action::Help) {
-        write(stdout, HelpText());
-        return 0;
-    }
-    if (commandLine.Run == TCommandLine::Action::Version) {
-        write(stdout, VersionText());
-        return 0;
-    }
+    if (commandLine.Run == TCommandLine::Action::Help)
+        return writeOutput(HelpText());
+    if (commandLine.Run == TCommandLine::Action::Version)
+        return writeOutput(VersionText());
     if (commandLine.Batch())
         PrepareBatchRun();
 
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
-    QApplication qtApp(argc, argv);
+    // The window's start-up on a missing display otherwise adds Qt's English lines to the
+    // French report; QT_LOGGING_RULES brings them back.
+    if (!commandLine.Batch())
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*.warning=false"));
+    // Every argument is the program's own, already read: Qt must not take the value of an
+    // option (--pdf -platform) for one of its own.
+    int qtArgc = 1;
+    QApplication qtApp(qtArgc, argv);
+    if (!commandLine.Batch())
+        QLoggingCategory::setFilterRules(QString());
     QApplication::setApplicationName(QStringLiteral("Tempadix"));
     QApplication::setDesktopFileName(QStringLiteral("tempadix"));
     QApplication::setWindowIcon(QIcon::fromTheme(
@@ -74,7 +102,7 @@ int main(int argc, char *argv[])
     try {
         LoadQtTranslations(qtApp);
         UseMetricCompatibleFonts();
-        SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
+        SetFormatSettings(FormatSettingsFromLocale(RegionalLocale()));
         application.SetTitle(QStringLiteral("Tempadix"));
         if (commandLine.Batch())
             return RunBatch(commandLine);

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <string.h>
 #include <thread>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -51,6 +52,10 @@ void wipe(QString &secret)
         explicit_bzero(secret.data(), size_t(secret.size()) * sizeof(QChar));
     secret.clear();
 }
+
+// Work given up on that may still have something to send.
+std::mutex g_abandonedMutex;
+std::vector<std::weak_ptr<TSpoolerExchange>> g_abandoned;
 } // namespace
 
 TSpoolerStatus TSpoolerStatus::Last()
@@ -329,4 +334,23 @@ void TSpoolerExchange::abandon()
         m_abandoned.store(true);
     }
     m_changed.notify_all();
+    std::lock_guard lock(g_abandonedMutex);
+    g_abandoned.push_back(weak_from_this());
+}
+
+void TSpoolerExchange::WaitForAbandonedWork(std::chrono::milliseconds maxWait)
+{
+    const auto deadline = Clock::now() + maxWait;
+    std::vector<std::weak_ptr<TSpoolerExchange>> abandoned;
+    {
+        std::lock_guard lock(g_abandonedMutex);
+        abandoned.swap(g_abandoned);
+    }
+    for (const auto &weak : abandoned) {
+        if (const auto exchange = weak.lock()) {
+            std::unique_lock lock(exchange->m_mutex);
+            exchange->m_changed.wait_until(
+                lock, deadline, [&exchange] { return exchange->m_settled; });
+        }
+    }
 }

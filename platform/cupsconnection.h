@@ -68,6 +68,12 @@ public:
     // Whatever must reach the spooler has been sent: a terminating program need not wait.
     void Settle();
 
+    // Waits, at most maxWait, until the work that callers gave up on has sent what must still
+    // reach the spooler (a job's cancellation). For a program about to end: its detached
+    // workers end with it. Work whose spooler never answers is given up after a grace of two
+    // minutes, and what it could not send stays undone.
+    static void WaitForAbandonedWork(std::chrono::milliseconds maxWait);
+
 private:
     struct PasswordRequest;
 

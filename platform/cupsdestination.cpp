@@ -44,7 +44,11 @@ EPrinter PrintFailure(const QString &queue, const TSpoolerStatus &status)
 
 QString DestinationName(const TCupsDest &dest)
 {
-    return dest ? QString::fromUtf8(dest->name) : QString();
+    if (!dest)
+        return {};
+    if (dest->instance)
+        return QString::fromUtf8(dest->name) + u'/' + QString::fromUtf8(dest->instance);
+    return QString::fromUtf8(dest->name);
 }
 
 TCupsDest FindDestination(const QString &name, int timeoutMs)
@@ -60,17 +64,21 @@ TCupsDest FindDestination(const QString &name, int timeoutMs)
         }
     };
     auto outcome = std::make_shared<Outcome>();
-    const QByteArray requested = name.toUtf8();
+    // QUEUE/INSTANCE names an instance of the queue with its own saved options (lpoptions).
+    const qsizetype slash = name.indexOf(u'/');
+    const QByteArray requested = (slash < 0 ? name : name.left(slash)).toUtf8();
+    const QByteArray instance = slash < 0 ? QByteArray() : name.mid(slash + 1).toUtf8();
     auto exchange = TSpoolerExchange::Create(name);
     const bool answered = exchange->Run(
-        [outcome, requested](TSpoolerExchange &x) {
+        [outcome, requested, instance](TSpoolerExchange &x) {
             // Connecting first tells a scheduler that is not there from one without a default.
             http_t *http = x.Connect();
             if (!http)
                 return;
             outcome->reached = true;
-            outcome->dest = cupsGetNamedDest(
-                http, requested.isEmpty() ? nullptr : requested.constData(), nullptr);
+            outcome->dest
+                = cupsGetNamedDest(http, requested.isEmpty() ? nullptr : requested.constData(),
+                    instance.isEmpty() ? nullptr : instance.constData());
             outcome->status = TSpoolerStatus::Last();
         },
         timeoutMs);

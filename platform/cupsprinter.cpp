@@ -135,20 +135,22 @@ void TCupsPrinter::BeginDoc()
     if (m_printing)
         busy();
     requireSettings();
-    m_pdf.clear();
-    m_buffer.setBuffer(&m_pdf);
     m_writer.reset();
-    if (m_buffer.open(QIODevice::WriteOnly)) {
-        m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-        m_writer->setResolution(Resolution);
-        m_writer->setTitle(QString());
-        m_writer->setCreator(QString());
-        m_painter = std::make_unique<QPainter>();
-        if (m_writer->setPageLayout(pageLayout()) && m_painter->begin(m_writer.get())) {
-            m_canvas.SetPainter(m_painter.get());
-            m_printing = true;
-            return;
-        }
+    m_file = std::make_unique<TDocumentFile>(QFile::encodeName(m_outputPath));
+    if (!m_file->Begin()) {
+        const QString why = m_file->ErrorText();
+        closeDocument();
+        throw EPrinter(QStringLiteral("Le document n'a pas pu être préparé : %1").arg(why));
+    }
+    m_writer = std::make_unique<QPdfWriter>(m_file.get());
+    m_writer->setResolution(Resolution);
+    m_writer->setTitle(QString());
+    m_writer->setCreator(QString());
+    m_painter = std::make_unique<QPainter>();
+    if (m_writer->setPageLayout(pageLayout()) && m_painter->begin(m_writer.get())) {
+        m_canvas.SetPainter(m_painter.get());
+        m_printing = true;
+        return;
     }
     closeDocument();
     throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
@@ -159,6 +161,9 @@ void TCupsPrinter::NewPage()
     requireDocument();
     if (!m_writer->newPage())
         throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
+    if (!m_file->ErrorText().isEmpty())
+        throw EPrinter(
+            QStringLiteral("Le document n'a pas pu être préparé : %1").arg(m_file->ErrorText()));
     // The window stays responsive while the page is handed over; whatever runs meanwhile finds
     // the printer busy.
     m_handingOver = true;
@@ -174,10 +179,9 @@ void TCupsPrinter::EndDoc()
         closeDocument();
         throw EPrinter(QStringLiteral("Le document n'a pas pu être terminé"));
     }
-    const QByteArray pdf = m_pdf;
     m_handingOver = true;
     try {
-        deliver(pdf);
+        deliver();
     } catch (...) {
         m_handingOver = false;
         closeDocument();
@@ -202,30 +206,29 @@ void TCupsPrinter::closeDocument()
         m_painter->end();
     m_painter.reset();
     m_writer.reset();
-    m_buffer.close();
-    m_pdf.clear();
+    m_file.reset();
     m_printing = false;
 }
 
-void TCupsPrinter::deliver(const QByteArray &pdf)
+void TCupsPrinter::deliver()
 {
     QCoreApplication::processEvents();
-    if (m_outputPath.isEmpty()) {
-        submit(pdf);
-        return;
-    }
-    QFile file(m_outputPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size()
-        || !file.flush())
+    if (!m_file->Commit()) {
+        const QString why = m_file->ErrorText();
+        if (m_outputPath.isEmpty())
+            throw EPrinter(QStringLiteral("Le document n'a pas pu être préparé : %1").arg(why));
         throw EPrinter(QStringLiteral("Le document n'a pas pu être écrit dans « %1 » : %2")
-                           .arg(m_outputPath, file.errorString()));
+                           .arg(m_outputPath, why));
+    }
+    if (m_outputPath.isEmpty())
+        submit(m_file->Document());
 }
 
-void TCupsPrinter::submit(const QByteArray &pdf)
+void TCupsPrinter::submit(std::shared_ptr<const TDocumentData> pdf)
 {
     ScopedFlag asking(m_waiting);
-    SubmitDocument(m_destination, *m_settings, pdf, m_orientation == TPrinterOrientation::Portrait,
-        m_timeoutMs);
+    SubmitDocument(m_destination, *m_settings, std::move(pdf),
+        m_orientation == TPrinterOrientation::Portrait, m_timeoutMs);
 }
 
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)

@@ -2,11 +2,10 @@
 #pragma once
 
 #include "cupsdestination.h"
+#include "documentfile.h"
 #include "pdfcanvas.h"
 #include "printer.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QString>
@@ -17,8 +16,9 @@ class QPainter;
 class QPdfWriter;
 
 // The printer object for the system's default CUPS destination (CUPS_SERVER and lpoptions
-// apply). Pages are drawn into a PDF held in memory, A4 at 600 dpi less the destination's
-// hardware margins, and handed to the spooler when the document ends.
+// apply). Pages are drawn into a PDF in a temporary file, so that memory stays the same
+// however long the document, A4 at 600 dpi less the destination's hardware margins, and handed
+// to the spooler when the document ends.
 class TCupsPrinter : public TPrinter {
 public:
     static constexpr int Resolution = 600;
@@ -56,8 +56,8 @@ private:
     void requireDocument() const;
     QPageLayout pageLayout() const;
     void closeDocument();
-    void deliver(const QByteArray &pdf);
-    void submit(const QByteArray &pdf);
+    void deliver();
+    void submit(std::shared_ptr<const TDocumentData> pdf);
 
     QString m_outputPath;
     QString m_requestedName; // empty: the default destination
@@ -71,8 +71,7 @@ private:
     // Pending events run meanwhile: pages are being handed over, or the spooler is asked.
     bool m_handingOver = false;
     bool m_waiting = false;
-    QByteArray m_pdf;
-    QBuffer m_buffer;
+    std::unique_ptr<TDocumentFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     TPdfCanvas m_canvas { Resolution };

@@ -30,7 +30,7 @@ void cancel(TSpoolerExchange &x, cups_dest_t *dest, int jobId)
 } // namespace
 
 void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
-    const QByteArray &pdf, bool portrait, int timeoutMs)
+    std::shared_ptr<const TDocumentData> pdf, bool portrait, int timeoutMs)
 {
     // A failure until the work says otherwise.
     auto outcome = std::make_shared<TSpoolerStatus>(
@@ -59,6 +59,16 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
             if (portrait && settings.portrait)
                 numOptions = cupsAddOption(
                     CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT, numOptions, &options);
+
+            // An instance (QUEUE/INSTANCE) is nothing but its saved options: they apply where
+            // the planning sets none of its own.
+            if (d->instance) {
+                for (int i = 0; i < d->num_options; ++i) {
+                    const cups_option_t &o = d->options[i];
+                    if (!cupsGetOption(o.name, numOptions, options))
+                        numOptions = cupsAddOption(o.name, o.value, numOptions, &options);
+                }
+            }
 
             int jobId = 0;
             // A job being created when the wait is given up must still learn its number, to
@@ -89,13 +99,18 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
             if (cupsStartDestDocument(http, d, info, jobId, nullptr, CUPS_FORMAT_PDF, 0, nullptr, 1)
                 != HTTP_STATUS_CONTINUE)
                 return abandon(TSpoolerStatus::LastFailure());
-            for (qsizetype offset = 0; offset < pdf.size(); offset += ChunkSize) {
-                const size_t length = size_t(qMin(ChunkSize, pdf.size() - offset));
+            // Read from its file a piece at a time: a long document never sits in memory.
+            QByteArray chunk(ChunkSize, Qt::Uninitialized);
+            for (qint64 offset = 0; offset < pdf->Size();) {
+                const qint64 length = pdf->Read(offset, chunk.data(), ChunkSize);
+                if (length <= 0)
+                    return abandon({ IPP_STATUS_ERROR_INTERNAL, {} });
                 if (x.Abandoned()
-                    || cupsWriteRequestData(http, pdf.constData() + offset, length)
+                    || cupsWriteRequestData(http, chunk.constData(), size_t(length))
                         != HTTP_STATUS_CONTINUE)
                     return abandon(TSpoolerStatus::LastFailure());
                 x.Answered();
+                offset += length;
             }
             TSpoolerStatus finished { cupsFinishDestDocument(http, d, info), {} };
             finished.text = TSpoolerStatus::Last().text;

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "cupsdestination.h"
+#include "documentfile.h"
 
-#include <QByteArray>
+#include <memory>
 
 // Hands a PDF document to the destination's queue as one job, in portrait when asked. Throws
 // EPrinter when the spooler does not take it or goes timeoutMs without answering; a job that
 // was created and cannot be completed is cancelled at the spooler, even after the wait for it
 // was given up, so that nothing of it prints later.
 void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
-    const QByteArray &pdf, bool portrait, int timeoutMs);
+    std::shared_ptr<const TDocumentData> pdf, bool portrait, int timeoutMs);

@@ -3,34 +3,12 @@
 
 #include "exceptions.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
-#include <cstdio>
 
 namespace {
-bool toStandardOutput(const QString &path)
-{
-    return path == QStringLiteral("-");
-}
-
-// A write that fills the disk part-way reports only the bytes it wrote; writing the rest
-// brings out the error.
-bool writeWhole(QSaveFile &file, const QByteArray &data)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 n = file.write(data.constData() + done, data.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 int pixels(double mm)
 {
     return qRound(mm * TPdfFilePrinter::Resolution / 25.4);
@@ -39,8 +17,19 @@ int pixels(double mm)
 
 TPdfFilePrinter::TPdfFilePrinter(
     const QString &path, const QPageSize &paper, const QMarginsF &marginsMm)
-    : m_path(path), m_paper(paper), m_marginsMm(marginsMm)
+    : TPdfFilePrinter(QFile::encodeName(path), paper, marginsMm)
 {
+}
+
+TPdfFilePrinter::TPdfFilePrinter(
+    const QByteArray &nativePath, const QPageSize &paper, const QMarginsF &marginsMm)
+    : m_path(nativePath), m_paper(paper), m_marginsMm(marginsMm)
+{
+}
+
+QString TPdfFilePrinter::Path() const
+{
+    return QFile::decodeName(m_path);
 }
 
 TPdfFilePrinter::~TPdfFilePrinter()
@@ -55,54 +44,66 @@ void TPdfFilePrinter::SetOrientation(TPrinterOrientation orientation)
     m_orientation = orientation;
 }
 
-QPageLayout TPdfFilePrinter::pageLayout() const
+QPageLayout TPdfFilePrinter::pageLayout(const QPageSize &paper) const
 {
     const QMarginsF &m = m_marginsMm;
     if (m_orientation == TPrinterOrientation::Portrait)
-        return QPageLayout(m_paper, QPageLayout::Portrait, m, QPageLayout::Millimeter);
+        return QPageLayout(paper, QPageLayout::Portrait, m, QPageLayout::Millimeter);
     // The sheet turned a quarter to the left: its top edge becomes the left one.
-    return QPageLayout(m_paper, QPageLayout::Landscape,
+    return QPageLayout(paper, QPageLayout::Landscape,
         QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
+}
+
+// The planning is laid out for A4: stretching it to another paper, each axis by its own
+// factor, made the day headers run into each other on A5 and pushed the last row off a Letter
+// page. The A4 page is scaled alike in both directions, texts, lines and margins, and centred.
+QTransform TPdfFilePrinter::sheetToPaper() const
+{
+    if (m_paper.id() == QPageSize::A4)
+        return {};
+    const QRectF sheet = pageLayout(QPageSize(QPageSize::A4)).paintRect(QPageLayout::Millimeter);
+    const QRectF paper = pageLayout(m_paper).paintRect(QPageLayout::Millimeter);
+    const double scale = std::min(paper.width() / sheet.width(), paper.height() / sheet.height());
+    const double dx = (paper.width() - sheet.width() * scale) / 2;
+    const double dy = (paper.height() - sheet.height() * scale) / 2;
+    QTransform t;
+    t.translate(dx * Resolution / 25.4, dy * Resolution / 25.4);
+    t.scale(scale, scale);
+    return t;
 }
 
 int TPdfFilePrinter::PageWidth()
 {
-    return pixels(pageLayout().paintRect(QPageLayout::Millimeter).width());
+    return pixels(pageLayout(QPageSize(QPageSize::A4)).paintRect(QPageLayout::Millimeter).width());
 }
 
 int TPdfFilePrinter::PageHeight()
 {
-    return pixels(pageLayout().paintRect(QPageLayout::Millimeter).height());
+    return pixels(pageLayout(QPageSize(QPageSize::A4)).paintRect(QPageLayout::Millimeter).height());
 }
 
 void TPdfFilePrinter::BeginDoc()
 {
     if (m_printing)
         throw EPrinter(QStringLiteral("Impression en cours"));
-    // The document is drawn in memory and written out whole: a file beside its target that
-    // takes its place when complete. The file is opened now so that a folder that cannot take
-    // it is reported before anything is drawn.
-    if (!toStandardOutput(m_path)) {
-        m_file = std::make_unique<QSaveFile>(m_path);
-        // Buffered, a write that fills the disk part-way is lost in the flush at commit, which
-        // then succeeds on a cut document; written straight through, the write reports it.
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            const QString why = m_file->errorString();
-            closeDocument();
-            writeFailure(why);
-        }
+    // The temporary file is made now so that a folder that cannot take it is reported before
+    // anything is drawn.
+    m_file = std::make_unique<TDocumentFile>(m_path);
+    if (!m_file->Begin()) {
+        const QString why = m_file->ErrorText();
+        closeDocument();
+        writeFailure(why);
     }
-    m_output = std::make_unique<QBuffer>();
-    m_output->open(QIODevice::WriteOnly);
-    m_writer = std::make_unique<QPdfWriter>(m_output.get());
+    m_writer = std::make_unique<QPdfWriter>(m_file.get());
     m_writer->setResolution(Resolution);
     m_writer->setTitle(QString());
     m_writer->setCreator(QStringLiteral("Tempadix"));
     m_painter = std::make_unique<QPainter>();
-    if (!m_writer->setPageLayout(pageLayout()) || !m_painter->begin(m_writer.get())) {
+    if (!m_writer->setPageLayout(pageLayout(m_paper)) || !m_painter->begin(m_writer.get())) {
         closeDocument();
         throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
     }
+    m_painter->setTransform(sheetToPaper());
     m_canvas.SetPainter(m_painter.get());
     m_printing = true;
 }
@@ -118,6 +119,12 @@ void TPdfFilePrinter::NewPage()
     requireDocument();
     if (!m_writer->newPage())
         throw EPrinter(QStringLiteral("Imprimante sélectionnée incorrecte"));
+    // A failed write is reported as soon as it happens, not after the remaining pages.
+    if (!m_file->ErrorText().isEmpty()) {
+        const QString why = m_file->ErrorText();
+        closeDocument();
+        writeFailure(why);
+    }
 }
 
 void TPdfFilePrinter::EndDoc()
@@ -130,24 +137,10 @@ void TPdfFilePrinter::EndDoc()
     }
     m_painter.reset();
     m_writer.reset();
-    const QByteArray &pdf = static_cast<QBuffer *>(m_output.get())->data();
-    if (m_file) {
-        if (!writeWhole(*m_file, pdf)) {
-            const QString why = m_file->errorString();
-            closeDocument();
-            writeFailure(why);
-        }
-        if (!m_file->commit()) {
-            const QString why = m_file->errorString();
-            closeDocument();
-            writeFailure(why);
-        }
-    } else {
-        if (std::fwrite(pdf.constData(), 1, size_t(pdf.size()), stdout) != size_t(pdf.size())
-            || std::fflush(stdout) != 0) {
-            closeDocument();
-            writeFailure(QStringLiteral("écriture impossible"));
-        }
+    if (!m_file->Commit()) {
+        const QString why = m_file->ErrorText();
+        closeDocument();
+        writeFailure(why);
     }
     closeDocument();
 }
@@ -164,18 +157,15 @@ void TPdfFilePrinter::closeDocument()
         m_painter->end();
     m_painter.reset();
     m_writer.reset();
-    // An uncommitted save file removes what it wrote; the former file stays as it was.
-    if (m_file)
-        m_file->cancelWriting();
+    // An uncommitted document goes; the former file stays as it was.
     m_file.reset();
-    m_output.reset();
     m_printing = false;
 }
 
 void TPdfFilePrinter::writeFailure(const QString &why)
 {
-    const QString where = toStandardOutput(m_path) ? QStringLiteral("la sortie standard")
-                                                   : QFileInfo(m_path).absoluteFilePath();
+    const QString where = m_path == "-" ? QStringLiteral("la sortie standard")
+                                        : QFileInfo(Path()).absoluteFilePath();
     throw EPrinter(
         QStringLiteral("Le planning n'a pas pu être enregistré dans « %1 » : %2").arg(where, why));
 }

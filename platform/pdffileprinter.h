@@ -1,29 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documentfile.h"
 #include "pdfcanvas.h"
 #include "printer.h"
 
+#include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QTransform>
 #include <memory>
 
-class QIODevice;
 class QPainter;
 class QPdfWriter;
-class QSaveFile;
 
-// A printer object whose documents are PDF files: pages of the given paper at 600 dpi, less the
-// given margins in millimetres. A file is replaced only by a complete document; "-" writes the
-// document to standard output once it is complete.
+// A printer object whose documents are PDF files at 600 dpi. Its printable area is always that
+// of an A4 sheet less the given margins in millimetres; on another paper the A4 page is scaled
+// uniformly to fit the paper's own printable area, centred. The document goes to its file as
+// it is drawn (see TDocumentFile): a regular file is replaced only by a complete document;
+// a device, a pipe or "-" (standard output) gets the document once it is complete.
 class TPdfFilePrinter : public TPrinter {
 public:
     static constexpr int Resolution = 600;
 
     explicit TPdfFilePrinter(const QString &path, const QPageSize &paper = QPageSize(QPageSize::A4),
         const QMarginsF &marginsMm = {});
+    // The same for a file named by the system's own bytes, which need not be valid UTF-8.
+    explicit TPdfFilePrinter(const QByteArray &nativePath,
+        const QPageSize &paper = QPageSize(QPageSize::A4), const QMarginsF &marginsMm = {});
     ~TPdfFilePrinter() override;
 
     TPrinterOrientation Orientation() override { return m_orientation; }
@@ -38,22 +44,22 @@ public:
     int PageHeight() override;
     TCanvas &Canvas() override { return m_canvas; }
 
-    const QString &Path() const { return m_path; }
+    QString Path() const;
 
 private:
-    QPageLayout pageLayout() const;
+    QPageLayout pageLayout(const QPageSize &paper) const;
+    QTransform sheetToPaper() const;
     void requireDocument() const;
     void closeDocument();
     [[noreturn]] void writeFailure(const QString &why);
 
-    QString m_path;
+    QByteArray m_path;
     QPageSize m_paper;
     QMarginsF m_marginsMm; // of the portrait sheet
     TPrinterOrientation m_orientation = TPrinterOrientation::Portrait;
 
     bool m_printing = false;
-    std::unique_ptr<QIODevice> m_output; // the document as it is drawn
-    std::unique_ptr<QSaveFile> m_file; // the target, replaced when the document is whole
+    std::unique_ptr<TDocumentFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     TPdfCanvas m_canvas { Resolution };

@@ -7,7 +7,7 @@ namespace {
 
 TFormatSettings &current()
 {
-    static TFormatSettings settings = FormatSettingsFromLocale(QLocale::system());
+    static TFormatSettings settings = FormatSettingsFromLocale(RegionalLocale());
     return settings;
 }
 
@@ -34,8 +34,16 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
             break;
         }
     }
-    s.DecimalSeparator = locale.decimalPoint().isEmpty() ? QChar(u'.') : locale.decimalPoint().at(0);
+    s.DecimalSeparator
+        = locale.decimalPoint().isEmpty() ? QChar(u'.') : locale.decimalPoint().at(0);
     return s;
+}
+
+QLocale RegionalLocale(const QLocale &system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return system;
 }
 
 const TFormatSettings &FormatSettings()

@@ -19,8 +19,12 @@ struct TFormatSettings {
 // The settings in force.
 const TFormatSettings &FormatSettings();
 
-// Reads the settings from a locale (QLocale::system() at start-up: LC_ALL, LC_TIME, LANG).
+// Reads the settings from a locale (RegionalLocale() at start-up).
 TFormatSettings FormatSettingsFromLocale(const QLocale &locale);
+
+// The locale the user chose (LC_ALL, LC_TIME, LANG). With none chosen, the C or POSIX locale
+// that cron and bare sessions run under, the program's own language: French.
+QLocale RegionalLocale(const QLocale &system = QLocale::system());
 
 // Maps the Windows font names the layout was designed with to their metric twins.
 void UseMetricCompatibleFonts();

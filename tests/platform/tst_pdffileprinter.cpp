@@ -5,10 +5,16 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,66 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// The four corners of the printable area, inked: where the page's drawing reaches.
+void drawTheArea(TPrinter &printer)
+{
+    printer.BeginDoc();
+    TCanvas &canvas = printer.Canvas();
+    canvas.Brush.Color = Qt::black;
+    canvas.FillRect(0, 0, printer.PageWidth(), printer.PageHeight());
+    printer.EndDoc();
+}
+
+// The inked part of the first page rendered at 50 dpi, in that page's pixels, and the page's
+// own size.
+QRect inkedArea(const QString &pdf, QSize &page)
+{
+    const QString prefix = pdf + QStringLiteral(".page");
+    RunTool(QStringLiteral("pdftoppm"),
+        { "-r", "50", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", pdf, prefix });
+    const QImage image(prefix + QStringLiteral(".png"));
+    page = image.size();
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                inked |= QRect(x, y, 1, 1);
+    return inked;
+}
+
+struct stat statOf(const QByteArray &path)
+{
+    struct stat st { };
+    ::stat(path.constData(), &st);
+    return st;
+}
+
+// Everything that arrives on the read end of a pipe or a named pipe, read on a thread of its
+// own while the document is written.
+class Reader {
+public:
+    explicit Reader(std::function<int()> open)
+        : m_thread([this, open] {
+              const int fd = open();
+              char buffer[65536];
+              for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                  m_data.append(buffer, n);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    QByteArray Take()
+    {
+        m_thread.join();
+        return m_data;
+    }
+
+private:
+    QByteArray m_data;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_PdfFilePrinter : public QObject {
@@ -63,6 +129,13 @@ private slots:
     void savedDocumentReadsBack();
     void failureKeepsTheFormerFile_data();
     void failureKeepsTheFormerFile();
+    void otherPapersScaleTheSheet_data();
+    void otherPapersScaleTheSheet();
+    void replacementKeepsPermissions_data();
+    void replacementKeepsPermissions();
+    void specialFilesAreWrittenInPlace_data();
+    void specialFilesAreWrittenInPlace();
+    void nameThatIsNotUtf8();
 
 private:
     TestEnvironment env;
@@ -86,7 +159,10 @@ void tst_PdfFilePrinter::printableArea_data()
     QTest::newRow("A4 less margins, landscape")
         << QPageSize(QPageSize::A4) << QMarginsF(4.233, 8.467, 4.233, 12.7) << landscape
         << QSize(6516, 4761);
-    QTest::newRow("A5") << QPageSize(QPageSize::A5) << QMarginsF() << portrait << QSize(3496, 4961);
+    // Other papers take the A4 page scaled: the area drawn on is A4's.
+    QTest::newRow("A5") << QPageSize(QPageSize::A5) << QMarginsF() << portrait << QSize(4961, 7016);
+    QTest::newRow("letter, landscape")
+        << QPageSize(QPageSize::Letter) << QMarginsF() << landscape << QSize(7016, 4961);
 }
 
 void tst_PdfFilePrinter::printableArea()
@@ -185,6 +261,204 @@ void tst_PdfFilePrinter::failureKeepsTheFormerFile()
     QCOMPARE(contents(existing), former);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("planning.pdf") });
+}
+
+void tst_PdfFilePrinter::otherPapersScaleTheSheet_data()
+{
+    QTest::addColumn<QPageSize>("paper");
+    QTest::addColumn<TPrinterOrientation>("orientation");
+    QTest::newRow("A4") << QPageSize(QPageSize::A4) << TPrinterOrientation::Portrait;
+    QTest::newRow("A5") << QPageSize(QPageSize::A5) << TPrinterOrientation::Portrait;
+    QTest::newRow("letter") << QPageSize(QPageSize::Letter) << TPrinterOrientation::Portrait;
+    QTest::newRow("legal") << QPageSize(QPageSize::Legal) << TPrinterOrientation::Portrait;
+    QTest::newRow("letter, landscape")
+        << QPageSize(QPageSize::Letter) << TPrinterOrientation::Landscape;
+}
+
+// The A4 area is scaled alike in both directions to the largest size the paper takes, and
+// centred: never stretched, never cut.
+void tst_PdfFilePrinter::otherPapersScaleTheSheet()
+{
+    QFETCH(QPageSize, paper);
+    QFETCH(TPrinterOrientation, orientation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("papier.pdf"));
+    TPdfFilePrinter printer(path, paper);
+    printer.SetOrientation(orientation);
+    drawTheArea(printer);
+
+    QSize page;
+    const QRect inked = inkedArea(path, page);
+    QVERIFY(!inked.isEmpty());
+    const bool landscape = orientation == TPrinterOrientation::Landscape;
+    const double a4Ratio = landscape ? 297.0 / 210.0 : 210.0 / 297.0;
+    QVERIFY2(qAbs(double(inked.width()) / inked.height() - a4Ratio) < 0.02,
+        qPrintable(QStringLiteral("%1 x %2").arg(inked.width()).arg(inked.height())));
+    // One side meets the paper's edges, the other has equal margins.
+    const int left = inked.left(), right = page.width() - 1 - inked.right();
+    const int top = inked.top(), bottom = page.height() - 1 - inked.bottom();
+    QVERIFY2(qAbs(left - right) <= 1 && qAbs(top - bottom) <= 1,
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom)));
+    QVERIFY(qMin(left, top) <= 1);
+}
+
+void tst_PdfFilePrinter::replacementKeepsPermissions_data()
+{
+    QTest::addColumn<int>("mode"); // 0: no former file
+    QTest::newRow("new file") << 0;
+    QTest::newRow("private file") << 0600;
+    QTest::newRow("shared with the group") << 0640;
+    QTest::newRow("read-only for others") << 0604;
+}
+
+void tst_PdfFilePrinter::replacementKeepsPermissions()
+{
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("planning.pdf")));
+    const mode_t mask = ::umask(022);
+    auto restore = qScopeGuard([mask] { ::umask(mask); });
+    if (mode) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::fchmod(fd, mode_t(mode));
+        ::close(fd);
+    }
+    // Written through a link, which stays a link to the replaced file.
+    const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("lien.pdf")));
+    QCOMPARE(::symlink("planning.pdf", link.constData()), 0);
+    TPdfFilePrinter printer(link);
+    drawTwoPages(printer);
+
+    QCOMPARE(int(statOf(path).st_mode & 07777), mode ? mode : 0644);
+    QVERIFY(QFileInfo(QFile::decodeName(link)).isSymLink());
+    QCOMPARE(PdfInfo(QFile::decodeName(path)).value(QStringLiteral("Pages")), QStringLiteral("2"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList({ "lien.pdf", "planning.pdf" }));
+}
+
+void tst_PdfFilePrinter::specialFilesAreWrittenInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // the reason given, empty when the document is written
+    QTest::newRow("named pipe") << "fifo"
+                                << "";
+    QTest::newRow("/dev/fd/N of a pipe") << "pipe"
+                                         << "";
+    QTest::newRow("/dev/fd/N of a regular file") << "fd file"
+                                                 << "";
+    QTest::newRow("a pipe nobody reads any more") << "closed pipe"
+                                                  << "le lecteur a fermé le tube";
+    QTest::newRow("character device like /dev/null") << "null"
+                                                     << "";
+    QTest::newRow("character device like /dev/full") << "full"
+                                                     << "plus de place sur le disque";
+}
+
+// Devices, pipes and a process's open files get the document as `cat > target` would: they
+// are never replaced by a file, and a failed write there is reported.
+void tst_PdfFilePrinter::specialFilesAreWrittenInPlace()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QByteArray target = QFile::encodeName(dir.filePath(QStringLiteral("cible")));
+    std::unique_ptr<Reader> reader;
+    int ends[2] = { -1, -1 };
+    auto closeEnds = qScopeGuard([&ends] {
+        for (int fd : ends)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(target.constData(), 0600), 0);
+        reader = std::make_unique<Reader>(
+            [target] { return ::open(target.constData(), O_RDONLY | O_CLOEXEC); });
+    } else if (kind == QLatin1String("pipe") || kind == QLatin1String("closed pipe")) {
+        QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+        target = "/dev/fd/" + QByteArray::number(ends[1]);
+        if (kind == QLatin1String("closed pipe")) {
+            ::close(std::exchange(ends[0], -1));
+        } else {
+            const int readEnd = std::exchange(ends[0], -1);
+            reader = std::make_unique<Reader>([readEnd] { return readEnd; });
+        }
+    } else if (kind == QLatin1String("fd file")) {
+        ends[1] = ::open(target.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(ends[1] >= 0);
+        target = "/dev/fd/" + QByteArray::number(ends[1]);
+    } else {
+        // A private node of the system's device: whatever goes wrong, the real one is safe.
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        const dev_t device = makedev(1, kind == QLatin1String("null") ? 3 : 7);
+        QCOMPARE(::mknod(target.constData(), S_IFCHR | 0666, device), 0);
+    }
+    const struct stat before = statOf(target);
+
+    TPdfFilePrinter printer(target);
+    QString message;
+    try {
+        drawTwoPages(printer);
+    } catch (const EPrinter &e) {
+        message = e.Message();
+    }
+    if (kind == QLatin1String("pipe") || kind == QLatin1String("closed pipe"))
+        ::close(std::exchange(ends[1], -1)); // the reader sees the end
+    const QByteArray arrived = reader ? reader->Take() : QByteArray();
+
+    if (error.isEmpty()) {
+        QCOMPARE(message, QString());
+    } else {
+        QVERIFY2(message.startsWith(QStringLiteral("Le planning n'a pas pu être enregistré")),
+            qPrintable(message));
+        QVERIFY2(message.endsWith(error), qPrintable(message));
+    }
+    if (reader) {
+        QVERIFY(arrived.startsWith("%PDF-"));
+        QVERIFY(arrived.trimmed().endsWith("%%EOF"));
+    }
+    if (kind == QLatin1String("fd file")) {
+        // The very file the descriptor is open on holds the document.
+        QByteArray written(1 << 20, Qt::Uninitialized);
+        written.resize(::pread(ends[1], written.data(), written.size(), 0));
+        QVERIFY(written.startsWith("%PDF-"));
+    } else if (kind == QLatin1String("null") || kind == QLatin1String("full")
+        || kind == QLatin1String("fifo")) {
+        const struct stat after = statOf(target);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    }
+    // Nothing is left beside the target.
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .size(),
+        kind.contains(QLatin1String("pipe")) ? 0 : 1);
+}
+
+// Two names that differ in a byte that is not UTF-8 are two files.
+void tst_PdfFilePrinter::nameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray latin1 = folder + "/plan\xe9.pdf";
+    const QByteArray other = folder + "/plan\xe8.pdf";
+    for (const QByteArray &name : { latin1, other }) {
+        TPdfFilePrinter printer(name);
+        drawTwoPages(printer);
+    }
+    QVERIFY(statOf(latin1).st_size > 0);
+    QVERIFY(statOf(other).st_size > 0);
+    QByteArray firstBytes(8, '\0');
+    const int fd = ::open(latin1.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::read(fd, firstBytes.data(), 5), ssize_t(5));
+    ::close(fd);
+    QVERIFY(firstBytes.startsWith("%PDF-"));
+    // Qt cannot name these files to remove them with the folder.
+    QCOMPARE(::unlink(latin1.constData()), 0);
+    QCOMPARE(::unlink(other.constData()), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
 }
 
 QTEST_MAIN(tst_PdfFilePrinter)

@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documentfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype BufferSize = 64 * 1024;
+
+// The replacement being written, removed if the program is ended by a signal meanwhile: the
+// handler may only use what is safe there, hence a fixed buffer.
+char g_pendingPath[PATH_MAX + 1];
+volatile sig_atomic_t g_pending = 0;
+
+void removePendingAndDie(int signal)
+{
+    if (g_pending)
+        ::unlink(g_pendingPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void watchSignals(const QByteArray &path)
+{
+    static const bool installed = [] {
+        for (int s : { SIGINT, SIGTERM, SIGHUP }) {
+            struct sigaction old { };
+            // A signal the user chose to ignore stays ignored.
+            if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+                std::signal(s, removePendingAndDie);
+        }
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (path.size() > PATH_MAX)
+        return;
+    g_pending = 0;
+    std::memcpy(g_pendingPath, path.constData(), size_t(path.size()) + 1);
+    g_pending = 1;
+}
+
+void unwatch()
+{
+    g_pending = 0;
+}
+
+QByteArray directoryOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray realDirectory(const QByteArray &path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(directoryOf(path).constData(), resolved))
+        return {};
+    return QByteArray(resolved);
+}
+
+// A temporary file that no one else can open, removed as soon as it exists.
+int anonymousFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    QByteArray name = folder + "/tempadix-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.constData());
+    return fd;
+}
+
+bool writeAll(int fd, const char *data, qint64 length, int &error)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, size_t(length));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = EIO;
+            return false;
+        }
+        data += n;
+        length -= n;
+    }
+    return true;
+}
+
+// A reader that went away is a write error to report, not a reason for the process to die:
+// SIGPIPE is held back on this thread while the target is written, and dropped after.
+class HeldBackPipeSignal {
+public:
+    HeldBackPipeSignal()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_saved);
+    }
+    ~HeldBackPipeSignal()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now {};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+    }
+
+private:
+    sigset_t m_pipe {};
+    sigset_t m_saved {};
+    bool m_wasPending = false;
+};
+
+} // namespace
+
+QString SystemErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("plus de place sur le disque");
+    case EFBIG:
+        return QStringLiteral("fichier trop volumineux");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission refusée");
+    case ENOENT:
+        return QStringLiteral("dossier introuvable");
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case EISDIR:
+        return QStringLiteral("c'est un dossier");
+    case EROFS:
+        return QStringLiteral("système de fichiers en lecture seule");
+    case EPIPE:
+        return QStringLiteral("le lecteur a fermé le tube");
+    case ENXIO:
+        return QStringLiteral("périphérique absent");
+    case ENAMETOOLONG:
+        return QStringLiteral("nom trop long");
+    case ELOOP:
+        return QStringLiteral("trop de liens symboliques");
+    case EIO:
+        return QStringLiteral("erreur d'entrée-sortie");
+    case EBADF:
+        return QStringLiteral("sortie fermée");
+    default:
+        return QStringLiteral("erreur système %1").arg(error);
+    }
+}
+
+TDocumentData::~TDocumentData()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+qint64 TDocumentData::Read(qint64 offset, char *data, qint64 length) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, data, size_t(length), off_t(offset));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+TDocumentFile::TDocumentFile(QByteArray target) : m_target(std::move(target)) { }
+
+TDocumentFile::~TDocumentFile()
+{
+    Discard();
+}
+
+bool TDocumentFile::fail(int error)
+{
+    m_error = SystemErrorText(error);
+    return false;
+}
+
+bool TDocumentFile::Begin()
+{
+    Discard();
+    m_error.clear();
+    m_writeError = 0;
+    m_written = 0;
+    m_inPlace = m_target.isEmpty() || m_target == "-";
+    m_keepsMode = false;
+    m_finalPath = m_target;
+
+    // Follows the target's symbolic links to the file a replacement takes the place of; a link
+    // into /proc (/dev/stdout, /dev/fd/N) names an open file of this process, never replaced.
+    for (int hops = 0; !m_inPlace; ++hops) {
+        if (hops > 40)
+            return fail(ELOOP);
+        const QByteArray folder = realDirectory(m_finalPath);
+        if (folder.isEmpty())
+            return fail(errno);
+        if (folder == "/proc" || folder.startsWith("/proc/")) {
+            m_inPlace = true;
+            break;
+        }
+        m_finalPath = (folder == "/" ? QByteArray() : folder) + '/' + fileNameOf(m_finalPath);
+        struct stat st { };
+        if (::lstat(m_finalPath.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return fail(errno);
+            break; // a new file
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char link[PATH_MAX + 1];
+            const ssize_t n = ::readlink(m_finalPath.constData(), link, PATH_MAX);
+            if (n < 0)
+                return fail(errno);
+            const QByteArray to(link, n);
+            m_finalPath = to.startsWith('/') ? to : folder + '/' + to;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            m_inPlace = true;
+            break;
+        }
+        m_keepsMode = true;
+        m_mode = st.st_mode & 07777;
+        m_uid = st.st_uid;
+        m_gid = st.st_gid;
+        break;
+    }
+
+    if (m_inPlace) {
+        m_fd = anonymousFile();
+        if (m_fd < 0)
+            return fail(errno);
+    } else {
+        m_temporaryPath = directoryOf(m_finalPath) + '/' + fileNameOf(m_finalPath) + ".XXXXXX";
+        m_fd = ::mkostemp(m_temporaryPath.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            const int error = errno;
+            m_temporaryPath.clear();
+            return fail(error);
+        }
+        watchSignals(m_temporaryPath);
+        if (m_keepsMode) {
+            // Owner first: changing it may clear the set-id bits that the mode then restores.
+            if (::geteuid() == 0)
+                (void)::fchown(m_fd, m_uid, m_gid);
+            ::fchmod(m_fd, m_mode);
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(m_fd, 0666 & ~mask);
+        }
+    }
+    m_buffer.reserve(BufferSize);
+    return open(QIODevice::WriteOnly);
+}
+
+qint64 TDocumentFile::writeData(const char *data, qint64 length)
+{
+    if (m_writeError)
+        return -1;
+    if (m_buffer.size() + length > BufferSize && !flushBuffer())
+        return -1;
+    if (length >= BufferSize) {
+        if (!writeAll(m_fd, data, length, m_writeError)) {
+            fail(m_writeError);
+            return -1;
+        }
+        m_written += length;
+        return length;
+    }
+    m_buffer.append(data, length);
+    return length;
+}
+
+bool TDocumentFile::flushBuffer()
+{
+    if (m_writeError)
+        return false;
+    if (m_buffer.isEmpty())
+        return true;
+    if (!writeAll(m_fd, m_buffer.constData(), m_buffer.size(), m_writeError))
+        return fail(m_writeError);
+    m_written += m_buffer.size();
+    m_buffer.clear();
+    return true;
+}
+
+bool TDocumentFile::Commit()
+{
+    if (m_fd < 0) {
+        m_error = QStringLiteral("aucun document en cours");
+        return false;
+    }
+    if (!flushBuffer()) {
+        const int error = m_writeError;
+        Discard();
+        return fail(error);
+    }
+    close();
+
+    if (!m_inPlace) {
+        // The data reaches the disk before the name does: a crash leaves the old file or
+        // the new one, never a cut one.
+        if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0
+            || ::rename(m_temporaryPath.constData(), m_finalPath.constData()) != 0) {
+            const int error = errno;
+            Discard();
+            return fail(error);
+        }
+        m_temporaryPath.clear();
+        unwatch();
+        return true;
+    }
+
+    if (m_target.isEmpty()) {
+        m_document = std::make_shared<TDocumentData>(std::exchange(m_fd, -1), m_written);
+        return true;
+    }
+
+    HeldBackPipeSignal heldBack;
+    const bool toStandardOutput = m_target == "-";
+    int out = 1;
+    if (!toStandardOutput) {
+        do
+            out = ::open(m_target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+        while (out < 0 && errno == EINTR);
+        if (out < 0) {
+            const int error = errno;
+            Discard();
+            return fail(error);
+        }
+    }
+    int error = 0;
+    char chunk[BufferSize];
+    for (qint64 offset = 0; offset < m_written && !error;) {
+        const ssize_t n = ::pread(m_fd, chunk, sizeof chunk, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        writeAll(out, chunk, n, error);
+        offset += n;
+    }
+    if (!toStandardOutput && ::close(out) != 0 && !error && errno != EINTR)
+        error = errno;
+    Discard();
+    return error ? fail(error) : true;
+}
+
+void TDocumentFile::Discard()
+{
+    if (isOpen())
+        close();
+    m_buffer.clear();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    removeTemporary();
+}
+
+void TDocumentFile::removeTemporary()
+{
+    if (m_temporaryPath.isEmpty())
+        return;
+    ::unlink(m_temporaryPath.constData());
+    m_temporaryPath.clear();
+    unwatch();
+}
