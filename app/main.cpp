@@ -2,12 +2,12 @@
 #include "application.h"
 #include "batchrun.h"
 #include "commandline.h"
-#include "documentfile.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
+#include "sysutils.h"
 #include "translations.h"
 #include "windowactivation.h"
 

@@ -30,3 +30,6 @@ double FMul(double a, double b);
 
 // The folder part of a path, up to and including the last "/".
 QString ExtractFilePath(const QString &path);
+
+// The French words for a system error number (errno), whatever the regional settings.
+QString SystemErrorText(int error);

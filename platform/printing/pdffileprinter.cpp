@@ -2,6 +2,7 @@
 #include "pdffileprinter.h"
 
 #include "exceptions.h"
+#include "pagelayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,7 @@
 namespace {
 int pixels(double mm)
 {
-    return qRound(mm * TPdfFilePrinter::Resolution / 25.4);
+    return MillimetresToPixels(mm, TPdfFilePrinter::Resolution);
 }
 } // namespace
 
@@ -46,12 +47,7 @@ void TPdfFilePrinter::SetOrientation(TPrinterOrientation orientation)
 
 QPageLayout TPdfFilePrinter::pageLayout(const QPageSize &paper) const
 {
-    const QMarginsF &m = m_marginsMm;
-    if (m_orientation == TPrinterOrientation::Portrait)
-        return QPageLayout(paper, QPageLayout::Portrait, m, QPageLayout::Millimeter);
-    // The sheet turned a quarter to the left: its top edge becomes the left one.
-    return QPageLayout(paper, QPageLayout::Landscape,
-        QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
+    return PageLayoutFor(paper, m_orientation, m_marginsMm);
 }
 
 // The planning is laid out for A4: stretching it to another paper, each axis by its own
@@ -67,7 +63,7 @@ QTransform TPdfFilePrinter::sheetToPaper() const
     const double dx = (paper.width() - sheet.width() * scale) / 2;
     const double dy = (paper.height() - sheet.height() * scale) / 2;
     QTransform t;
-    t.translate(dx * Resolution / 25.4, dy * Resolution / 25.4);
+    t.translate(dx * Resolution / 25.4, dy * Resolution / 25.4); // millimetres to pixels
     t.scale(scale, scale);
     return t;
 }

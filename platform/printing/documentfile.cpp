@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentfile.h"
 
+#include "sysutils.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -140,42 +142,6 @@ private:
 };
 
 } // namespace
-
-QString SystemErrorText(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("plus de place sur le disque");
-    case EFBIG:
-        return QStringLiteral("fichier trop volumineux");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission refusée");
-    case ENOENT:
-        return QStringLiteral("dossier introuvable");
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin n'est pas un dossier");
-    case EISDIR:
-        return QStringLiteral("c'est un dossier");
-    case EROFS:
-        return QStringLiteral("système de fichiers en lecture seule");
-    case EPIPE:
-        return QStringLiteral("le lecteur a fermé le tube");
-    case ENXIO:
-        return QStringLiteral("périphérique absent");
-    case ENAMETOOLONG:
-        return QStringLiteral("nom trop long");
-    case ELOOP:
-        return QStringLiteral("trop de liens symboliques");
-    case EIO:
-        return QStringLiteral("erreur d'entrée-sortie");
-    case EBADF:
-        return QStringLiteral("sortie fermée");
-    default:
-        return QStringLiteral("erreur système %1").arg(error);
-    }
-}
 
 TDocumentData::~TDocumentData()
 {

@@ -82,6 +82,3 @@ private:
     QString m_error;
     std::shared_ptr<const TDocumentData> m_document;
 };
-
-// The French words for a system error number, whatever the regional settings.
-QString SystemErrorText(int error);
