@@ -6,6 +6,7 @@
 #include "helpwindow.h"
 
 #include <QFont>
+#include <QPointer>
 
 namespace {
 
@@ -97,7 +98,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     SpinEdit7 = spin(296);
 
     QWidget *tabOrder[] = { DateTimePicker1, ComboBox1, SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4,
-                            SpinEdit5, SpinEdit6, SpinEdit7, Button1, Button2 };
+        SpinEdit5, SpinEdit6, SpinEdit7, Button1, Button2 };
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     // Labels take no focus; the buttons take it on a click, so that a spin edit being left
@@ -131,7 +132,13 @@ void TForm1::FormClose()
 
 void TForm1::Button2Click()
 {
-    if (!OpenHelpDocument(Application()->ExeName()))
+    // The desktop may take the request and then fail to start its program: the help shows
+    // here all the same.
+    QPointer<TForm1> self(this);
+    if (!OpenHelpDocument(Application()->ExeName(), [self] {
+            if (self)
+                ShowHelpWindow(self);
+        }))
         ShowHelpWindow(this);
 }
 

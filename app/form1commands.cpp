@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 #include <algorithm>
@@ -150,10 +151,13 @@ void TForm1::SavePdfClick()
     refuseDuringJob();
     Word y, m, d;
     DecodeDate(DateTimePicker1->DateTime(), y, m, d);
-    const QString proposed
-        = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .filePath(
-                  QStringLiteral("planning-%1.pdf").arg(QDate(y, m, d).toString(Qt::ISODate)));
+    // Without a Documents folder the name would be relative to wherever the program was
+    // started, and the save would fail: the home folder takes its place.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString proposed = QDir(folder).absoluteFilePath(
+        QStringLiteral("planning-%1.pdf").arg(QDate(y, m, d).toString(Qt::ISODate)));
     const QString path = AskPdfFileName(this, proposed);
     if (path.isEmpty())
         return;

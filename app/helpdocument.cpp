@@ -20,10 +20,10 @@ QString FindHelpDocument(const QString &exeName)
     return {};
 }
 
-bool OpenHelpDocument(const QString &exeName)
+bool OpenHelpDocument(const QString &exeName, std::function<void()> onFailure)
 {
     const QString path = FindHelpDocument(exeName);
     // Without a program for rich text the desktop would show its source in a text editor, or
     // nothing at all while still reporting success.
-    return !path.isEmpty() && DesktopHasProgramFor(path) && ShellOpen(path);
+    return !path.isEmpty() && DesktopHasProgramFor(path) && ShellOpen(path, std::move(onFailure));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // The help document's name, beside the program or in the installed data folder.
 inline constexpr const char *kHelpDocumentName = "Lisez-moi.rtf";
@@ -15,5 +16,5 @@ QString FindHelpDocument(const QString &exeName);
 
 // Opens the help document with the desktop's associated program. Gives false, having opened
 // nothing, when the document is missing, the desktop has no program of its own for it, or the
-// desktop refuses the request.
-bool OpenHelpDocument(const QString &exeName);
+// desktop refuses the request; onFailure runs later if the desktop's program cannot start.
+bool OpenHelpDocument(const QString &exeName, std::function<void()> onFailure = {});

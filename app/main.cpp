@@ -7,6 +7,7 @@
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
+#include "shell.h"
 #include "sysutils.h"
 #include "translations.h"
 #include "windowactivation.h"
@@ -117,6 +118,7 @@ int main(int argc, char *argv[])
         }
 
         InstallPasswordDialog();
+        InstallDesktopOpener();
         TForm1 mainForm;
         form = &mainForm;
         ApplyPresets(mainForm, commandLine);

@@ -5,8 +5,14 @@
 #include <functional>
 
 // Opens a file with the program the desktop associates with its type, without waiting for it
-// and without a shell. Gives whether the desktop took the request.
-bool ShellOpen(const QString &path);
+// and without a shell. Gives whether the desktop took the request; onFailure runs later, on
+// this thread, when the desktop's opener reports that the program could not be started (a
+// desktop entry whose program is missing, say).
+bool ShellOpen(const QString &path, std::function<void()> onFailure = {});
+
+// Files are opened with the desktop's opener (xdg-open), whose exit status is watched, in
+// place of Qt's, which forgets it. For the program's start-up; tests keep their own handler.
+void InstallDesktopOpener();
 
 // Whether the desktop names a program of its own for the file's type. A type only a parent type's
 // program would take (a text editor for rich text, a terminal editor) counts as none; when the

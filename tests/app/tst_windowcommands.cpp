@@ -17,12 +17,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,9 +124,14 @@ private slots:
     void previewZooms();
     void saveAsPdf_data();
     void saveAsPdf();
+    void saveWritesSpecialFilesInPlace_data();
+    void saveWritesSpecialFilesInPlace();
+    void saveDialogProposesTheWeek_data();
     void saveDialogProposesTheWeek();
     void helpFallsBackToTheProgramsOwn_data();
     void helpFallsBackToTheProgramsOwn();
+    void helpWhenTheDesktopsProgramCannotStart_data();
+    void helpWhenTheDesktopsProgramCannotStart();
     void aboutBoxTellsVersionLicenceAndHomepage();
 
 private:
@@ -490,15 +500,83 @@ void tst_WindowCommands::saveAsPdf()
     QVERIFY(PdfText(chosenPdfPath).contains(QStringLiteral("Semaine n° 52")));
 }
 
+void tst_WindowCommands::saveWritesSpecialFilesInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("an open file through /dev/fd/N") << "descriptor";
+    QTest::newRow("a device like /dev/null") << "device";
+}
+
+// Chosen in the dialog, a device or a process's open file is written, never replaced.
+void tst_WindowCommands::saveWritesSpecialFilesInPlace()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QByteArray node = QFile::encodeName(dir.filePath(QStringLiteral("cible")));
+    int fd = -1;
+    auto closeFd = qScopeGuard([&fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (kind == QLatin1String("device")) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QCOMPARE(::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        chosenPdfPath = QFile::decodeName(node);
+    } else {
+        fd = ::open(node.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        chosenPdfPath = QStringLiteral("/dev/fd/%1").arg(fd);
+    }
+    struct stat before { };
+    QCOMPARE(::stat(node.constData(), &before), 0);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(env->TakeErrors(), QStringList());
+    QCOMPARE(pickerDate(*f), g_today.addDays(7));
+    struct stat after { };
+    QCOMPARE(::stat(node.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (fd >= 0) {
+        char head[5] = {};
+        QCOMPARE(::pread(fd, head, 5, 0), ssize_t(5));
+        QCOMPARE(QByteArray(head, 5), QByteArray("%PDF-"));
+    }
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("cible") });
+}
+
+void tst_WindowCommands::saveDialogProposesTheWeek_data()
+{
+    QTest::addColumn<bool>("documentsFolder");
+    QTest::newRow("in Documents") << true;
+    QTest::newRow("no Documents folder: the home folder") << false;
+}
+
 void tst_WindowCommands::saveDialogProposesTheWeek()
 {
+    QFETCH(bool, documentsFolder);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    auto restoreHome = qScopeGuard([savedHome] { qputenv("HOME", savedHome); });
+    if (documentsFolder)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    // Started from elsewhere: a relative proposal would land there.
+    const QString savedCurrent = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    auto restoreCurrent = qScopeGuard([savedCurrent] { QDir::setCurrent(savedCurrent); });
+
     TForm1 *f = showForm();
     QVERIFY(f);
     chosenPdfPath.clear();
     QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
-    const QString proposed
-        = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .filePath(QStringLiteral("planning-2026-12-16.pdf"));
+    const QString proposed = home.path()
+        + (documentsFolder ? QStringLiteral("/Documents") : QString())
+        + QStringLiteral("/planning-2026-12-16.pdf");
     QCOMPARE(proposedPdfPaths, QStringList { proposed });
 
     std::unique_ptr<QFileDialog> dialog(CreatePdfFileDialog(f, proposed));
@@ -562,6 +640,51 @@ void tst_WindowCommands::helpFallsBackToTheProgramsOwn()
     // F1 again raises the same window.
     QTest::keyClick(f, Qt::Key_F1);
     QCOMPARE(f->findChildren<THelpWindow *>().size(), 1);
+}
+
+void tst_WindowCommands::helpWhenTheDesktopsProgramCannotStart_data()
+{
+    QTest::addColumn<int>("openerStatus");
+    QTest::addColumn<bool>("helpShown");
+    QTest::newRow("the program starts") << 0 << false;
+    // xdg-open's status when the desktop entry's program is missing.
+    QTest::newRow("the desktop entry's program is missing") << 4 << true;
+}
+
+// The desktop takes the request, then its opener fails: the program's own help shows.
+void tst_WindowCommands::helpWhenTheDesktopsProgramCannotStart()
+{
+    QFETCH(int, openerStatus);
+    QFETCH(bool, helpShown);
+    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
+    QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+    QTemporaryDir bin;
+    const QString asked = bin.filePath(QStringLiteral("asked"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n")
+                     .arg(asked)
+                     .arg(openerStatus)
+                     .toUtf8());
+    opener.close();
+    QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + savedPath);
+    auto restorePath = qScopeGuard([savedPath] { qputenv("PATH", savedPath); });
+    InstallDesktopOpener();
+
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    QTest::keyClick(f, Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(asked), 10000);
+    // Its status is read back once it has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(), 10000);
+    QCOMPARE(f->findChild<THelpWindow *>() != nullptr, helpShown);
+    QFile seen(asked);
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(seen.readAll()), doc);
+    QCOMPARE(env->TakeErrors(), QStringList());
 }
 
 void tst_WindowCommands::aboutBoxTellsVersionLicenceAndHomepage()
