@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -20,14 +21,21 @@ struct Run {
     QString err;
 };
 
-// Runs the program as a user would, with the test's environment less the named variables.
-Run runProgram(const QStringList &arguments, const QStringList &unset = {})
+// Runs the program as a user would, with the test's environment less the named variables and
+// with the given ones, standard output going to `output` when one is named.
+Run runProgram(const QStringList &arguments, const QStringList &unset = {},
+    const QStringList &set = {}, const QString &output = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : unset)
         environment.remove(name);
+    for (const QString &variable : set)
+        environment.insert(
+            variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
     process.start(QStringLiteral(TEMPADIX_PROGRAM), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
@@ -74,6 +82,12 @@ private slots:
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
     void missingQueueSendsNothing();
+    void helpAndVersionReportWriteErrors_data();
+    void helpAndVersionReportWriteErrors();
+    void dayNamesWithoutRegionalSettings_data();
+    void dayNamesWithoutRegionalSettings();
+    void fileNamesReachTheSystemAsGiven_data();
+    void fileNamesReachTheSystemAsGiven();
 
 private:
     bool startScheduler(CupsScheduler &scheduler);
@@ -313,6 +327,8 @@ void TestBatch::printsOneJobOnTheSpooler_data()
         << QStringList { "--print", "--weeks", "2" } << QStringLiteral("default") << 2;
     QTest::newRow("--printer=NAME, three weeks")
         << QStringList { "--printer=" + Queue, "--weeks=3" } << Queue << 3;
+    QTest::newRow("--printer QUEUE/INSTANCE")
+        << QStringList { "--printer", Queue + "/brouillon" } << Queue << 1;
 }
 
 void TestBatch::printsOneJobOnTheSpooler()
@@ -323,6 +339,11 @@ void TestBatch::printsOneJobOnTheSpooler()
     CupsScheduler scheduler;
     if (!startScheduler(scheduler))
         return;
+    // An instance is a queue with options saved by lpoptions, in the scheduler's folder here.
+    QFile options(QFile::decodeName(qgetenv("CUPS_SERVERROOT")) + QStringLiteral("/lpoptions"));
+    QVERIFY(options.open(QIODevice::WriteOnly));
+    options.write("Dest " + Queue.toUtf8() + "/brouillon print-quality=3\n");
+    options.close();
     const Run run = runProgram(arguments << QStringLiteral("--date=2025-03-03"),
         { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
     QCOMPARE(run.err, QString());
@@ -348,6 +369,97 @@ void TestBatch::missingQueueSendsNothing()
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QStringLiteral("tempadix : L'imprimante « absente » est introuvable\n"));
     QCOMPARE(scheduler.JobCount(), 0);
+}
+
+void TestBatch::helpAndVersionReportWriteErrors_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("--version") << "--version";
+}
+
+// A full disk on standard output is an error, as for any other program.
+void TestBatch::helpAndVersionReportWriteErrors()
+{
+    QFETCH(QString, option);
+    const Run run = runProgram({ option }, {}, {}, QStringLiteral("/dev/full"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+        QStringLiteral("tempadix : écriture impossible sur la sortie standard : plus de place "
+                       "sur le disque\n"));
+}
+
+void TestBatch::dayNamesWithoutRegionalSettings_data()
+{
+    QTest::addColumn<QStringList>("locale"); // the variables set, all others unset
+    QTest::addColumn<QString>("monday");
+    QTest::newRow("under cron: none set") << QStringList {} << QStringLiteral("lundi 4 janv.");
+    QTest::newRow("LANG=C") << QStringList { "LANG=C" } << QStringLiteral("lundi 4 janv.");
+    QTest::newRow("LANG=C.UTF-8") << QStringList { "LANG=C.UTF-8" }
+                                  << QStringLiteral("lundi 4 janv.");
+    QTest::newRow("LC_ALL=POSIX") << QStringList { "LC_ALL=POSIX" }
+                                  << QStringLiteral("lundi 4 janv.");
+    // A chosen locale keeps its own names.
+    QTest::newRow("LANG=en_US.UTF-8")
+        << QStringList { "LANG=en_US.UTF-8" } << QStringLiteral("Monday 4 Jan");
+    QTest::newRow("LANG=de_DE.UTF-8")
+        << QStringList { "LANG=de_DE.UTF-8" } << QStringLiteral("Montag 4 Jan.");
+}
+
+void TestBatch::dayNamesWithoutRegionalSettings()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QString, monday);
+    const QString pdf = m_dir.filePath(QStringLiteral("locale.pdf"));
+    const Run run = runProgram({ "--pdf", pdf, "--date", "2027-01-04" },
+        { "LANG", "LC_ALL", "LC_TIME", "LC_MESSAGES", "LANGUAGE" }, locale);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QString front = PdfText(pdf, 1);
+    QVERIFY2(front.contains(monday), qPrintable(front));
+    QVERIFY(PdfText(pdf, 2).contains(QStringLiteral("NOTES")));
+    QVERIFY(QFile::remove(pdf));
+}
+
+void TestBatch::fileNamesReachTheSystemAsGiven_data()
+{
+    QTest::addColumn<QByteArray>("shellArguments"); // as a shell would pass them
+    QTest::addColumn<QList<QByteArray>>("written");
+    // Two names that differ only in a byte that is not UTF-8 are two files.
+    QTest::newRow("not UTF-8") << QByteArray("--pdf \"$(printf 'plan\\351.pdf')\"; "
+                                             "\"$0\" --pdf \"$(printf 'plan\\350.pdf')\"")
+                               << QList<QByteArray> { "plan\xe9.pdf", "plan\xe8.pdf" };
+    // The value of an option is the program's: Qt would take -platform for its own option and
+    // the next argument for a platform's name.
+    QTest::newRow("--pdf -platform")
+        << QByteArray("--pdf -platform --date 2027-01-04") << QList<QByteArray> { "-platform" };
+    QTest::newRow("-- ends the options") << QByteArray("--pdf -- --") << QList<QByteArray> { "--" };
+}
+
+void TestBatch::fileNamesReachTheSystemAsGiven()
+{
+    QFETCH(QByteArray, shellArguments);
+    QFETCH(QList<QByteArray>, written);
+    QTemporaryDir dir;
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"),
+            QStringLiteral("\"$0\" %1").arg(QString::fromLatin1(shellArguments)),
+            QStringLiteral(TEMPADIX_PROGRAM) });
+    QVERIFY(shell.waitForFinished(120000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), QString());
+    QCOMPARE(shell.exitCode(), 0);
+    for (const QByteArray &name : written) {
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY2(fd >= 0, path.constData());
+        char head[5] = {};
+        QCOMPARE(::read(fd, head, 5), ssize_t(5));
+        ::close(fd);
+        QCOMPARE(QByteArray(head, 5), QByteArray("%PDF-"));
+        QCOMPARE(::unlink(path.constData()), 0); // Qt could not name it to remove it
+    }
 }
 
 QTEST_MAIN(TestBatch)

@@ -107,6 +107,10 @@ void TestCommandLine::options_data()
     row("--printer NAME", { "--printer", "bureau" }, "print queue=bureau");
     row("--printer=NAME", { "--printer=bureau" }, "print queue=bureau");
     row("--print with --printer", { "--print", "--printer", "bureau" }, "print queue=bureau");
+    row("--printer QUEUE/INSTANCE", { "--printer", "bureau/brouillon" },
+        "print queue=bureau/brouillon");
+    row("-- ends the options", { "--print", "--" }, "print");
+    row("a value that looks like an option", { "--pdf", "--", "--" }, "pdf file=--");
     row("--date AAAA-MM-JJ", { "--date", "2027-01-04" }, "window date=2027-01-04");
     row("--date=JJ/MM/AAAA", { "--date=4/1/2027" }, "window date=2027-01-04");
     row("--date 29 February", { "--date", "29/02/2028" }, "window date=2028-02-29");
@@ -167,6 +171,7 @@ void TestCommandLine::usageErrors_data()
     row("unknown short option", { "-p" }, "option inconnue « -p »");
     row("single-dash long option", { "-pdf", "x.pdf" }, "option inconnue « -pdf »");
     row("argument that is no option", { "x.pdf" }, "argument inattendu « x.pdf »");
+    row("an option after --", { "--print", "--", "--weeks=2" }, "argument inattendu « --weeks=2 »");
     row("missing value at the end", { "--print", "--printer" },
         "l'option « --printer » attend une valeur");
     row("empty value", { "--pdf=" }, "l'option « --pdf » attend une valeur");
