@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
     // The window's start-up on a missing display otherwise adds Qt's English lines to the
     // French report; QT_LOGGING_RULES brings them back.
     if (!commandLine.Batch())
-        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*.warning=false"));
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
     // Every argument is the program's own, already read: Qt must not take the value of an
     // option (--pdf -platform) for one of its own.
     int qtArgc = 1;

@@ -208,6 +208,13 @@ status=$?
 [ "$status" = 1 ]; check "no display ends with status 1 (got $status)" $?
 grep -q "^Exception EOSError dans le module $(basename "$program") à [0-9A-F]\{8\}\.$" "$work/none.err"
 check "the start-up failure is reported in French" $?
+grep -q "^tempadix : sans affichage, « tempadix --pdf FICHIER » et « tempadix --print » fonctionnent\.$" "$work/none.err"
+check "a hint tells that --pdf and --print need no display" $?
+! grep -qi "qt\.\|Reinstalling\|plugin" "$work/none.err"
+check "none of Qt's English lines reach standard error" $? || cat "$work/none.err"
+env -u DISPLAY -u WAYLAND_DISPLAY QT_LOGGING_RULES="qt.qpa.*=true" "$program" >/dev/null 2>"$work/rules.err"
+grep -q "^qt\.qpa\." "$work/rules.err"
+check "QT_LOGGING_RULES brings Qt's lines back" $?
 
 echo "Totals: $passed passed, $failed failed"
 [ $failed = 0 ]
