@@ -6,7 +6,10 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +65,83 @@ QString header(const QDate &day)
 
 const QString Queue = QStringLiteral("tempadix-cli");
 
+// Stands between the program and the scheduler's socket, and holds everything back from the
+// moment a job is requested until told to let it through: a scheduler that stalls right then.
+// What a client sent before it went away still arrives, as from a socket's buffer.
+class StallingRelay : public QObject {
+public:
+    explicit StallingRelay(const QString &scheduler) : m_scheduler(scheduler)
+    {
+        QLocalServer::removeServer(path());
+        m_server.listen(path());
+        connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *client = m_server.nextPendingConnection())
+                relay(client);
+        });
+    }
+    QString path() const { return m_scheduler + QStringLiteral(".relay"); }
+    bool Stalled() const { return m_stalled; }
+    void Release()
+    {
+        m_stalled = false;
+        for (Pair *pair : std::as_const(m_pairs))
+            flush(pair);
+    }
+
+private:
+    struct Pair {
+        QLocalSocket *client;
+        QLocalSocket *upstream;
+        QByteArray held;
+        QByteArray seen; // the request so far, to find a job's creation
+        bool clientGone = false;
+    };
+
+    void relay(QLocalSocket *client)
+    {
+        auto *pair = new Pair { client, new QLocalSocket(this), {}, {} };
+        m_pairs.append(pair);
+        pair->upstream->connectToServer(m_scheduler);
+        pair->upstream->waitForConnected(5000);
+        connect(client, &QLocalSocket::readyRead, this, [this, pair] {
+            const QByteArray data = pair->client->readAll();
+            pair->seen += data;
+            // An IPP request whose operation is Create-Job (5), after its HTTP header.
+            static const QRegularExpression createJob(
+                QStringLiteral("\\r\\n\\r\\n[\\x01\\x02].\\x00\\x05"),
+                QRegularExpression::DotMatchesEverythingOption);
+            if (!m_stalled && QString::fromLatin1(pair->seen).contains(createJob))
+                m_stalled = true;
+            pair->held += data;
+            flush(pair);
+        });
+        connect(client, &QLocalSocket::disconnected, this, [this, pair] {
+            pair->clientGone = true;
+            flush(pair);
+        });
+        connect(pair->upstream, &QLocalSocket::readyRead, this, [pair] {
+            const QByteArray answer = pair->upstream->readAll();
+            if (!pair->clientGone)
+                pair->client->write(answer);
+        });
+    }
+
+    void flush(Pair *pair)
+    {
+        if (m_stalled)
+            return;
+        pair->upstream->write(std::exchange(pair->held, {}));
+        pair->upstream->flush();
+        if (pair->clientGone)
+            pair->upstream->disconnectFromServer();
+    }
+
+    QString m_scheduler;
+    QLocalServer m_server;
+    QList<Pair *> m_pairs;
+    bool m_stalled = false;
+};
+
 } // namespace
 
 // The program run from a shell: batch PDF files and printing, help, usage errors, failures.
@@ -82,6 +162,7 @@ private slots:
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
     void missingQueueSendsNothing();
+    void stalledSchedulerKeepsNoJob();
     void helpAndVersionReportWriteErrors_data();
     void helpAndVersionReportWriteErrors();
     void dayNamesWithoutRegionalSettings_data();
@@ -369,6 +450,40 @@ void TestBatch::missingQueueSendsNothing()
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QStringLiteral("tempadix : L'imprimante « absente » est introuvable\n"));
     QCOMPARE(scheduler.JobCount(), 0);
+}
+
+// The job requested when the scheduler stalled is cancelled before the run ends: a batch run
+// has no window living on to see to it, and the scheduler would keep an empty job for
+// 15 minutes.
+void TestBatch::stalledSchedulerKeepsNoJob()
+{
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    StallingRelay relay(QFile::decodeName(qgetenv("CUPS_SERVER")));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), relay.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TEMPADIX_PROGRAM), { "--printer", Queue, "--date", "2025-03-03" });
+
+    // The program gives up waiting after its 10 seconds and says so; then the scheduler
+    // answers again.
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (err += QString::fromUtf8(process.readAllStandardError())).contains(u'\n'), 60000);
+    QVERIFY(relay.Stalled());
+    QVERIFY2(err.startsWith(QStringLiteral("tempadix : Le document n'a pas pu être imprimé sur "
+                                           "« tempadix-cli » : le service d'impression n'a pas "
+                                           "répondu à temps")),
+        qPrintable(err));
+    relay.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(scheduler.WaitForFinishedJobs(1, 20000), qPrintable(scheduler.LogTail()));
+    const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY(!jobs.first().completed);
 }
 
 void TestBatch::helpAndVersionReportWriteErrors_data()
