@@ -26,15 +26,15 @@ def peak_kib(args, stdout=subprocess.DEVNULL):
 
 
 status = 0
-for target in ("file", "standard output"):
+for target in ("a file", "standard output"):
     def run(n):
-        out = "-" if target != "file" else os.path.join(work, f"{n}.pdf")
+        out = os.path.join(work, f"{n}.pdf") if target == "a file" else "-"
         return peak_kib(["--pdf", out, "--date", "2027-01-04", "--weeks", str(n)])
     one = min(run(1) for _ in range(3))
     many = run(weeks)
     ratio = many / one
     verdict = "ok" if ratio <= budget else "OVER BUDGET"
-    print(f"PDF to a {target}: 1 week {one / 1024:.1f} MiB, {weeks} weeks {many / 1024:.1f} MiB, "
+    print(f"PDF to {target}: 1 week {one / 1024:.1f} MiB, {weeks} weeks {many / 1024:.1f} MiB, "
           f"ratio {ratio:.2f} (budget {budget}) {verdict}")
     if ratio > budget:
         status = 1
