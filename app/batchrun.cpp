@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
+#include "sysutils.h"
 
 #include <QLoggingCategory>
 #include <cstdio>
@@ -47,7 +48,9 @@ private:
 
 void printError(const QString &message)
 {
-    std::fputs(QStringLiteral("tempadix : %1\n").arg(message).toLocal8Bit().constData(), stderr);
+    std::fputs(
+        FrenchSpacing(QStringLiteral("tempadix : %1\n").arg(message)).toLocal8Bit().constData(),
+        stderr);
 }
 
 } // namespace

@@ -329,9 +329,9 @@ TCommandLine ParseCommandLine(const QList<QByteArray> &nativeArguments)
 
 QString UsageErrorText(const QString &message)
 {
-    return QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus "
-                          "d'informations.\n")
-        .arg(message);
+    return FrenchSpacing(QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus "
+                                        "d'informations.\n")
+                             .arg(message));
 }
 
 QString VersionText()
@@ -341,7 +341,7 @@ QString VersionText()
 
 QString HelpText()
 {
-    return QStringLiteral(
+    return FrenchSpacing(QStringLiteral(
         "Utilisation : tempadix [OPTION]...\n"
         "Imprime un planning de rendez-vous vierge pour une semaine : deux pages, sept "
         "jours.\n"
@@ -376,7 +376,7 @@ QString HelpText()
         "planning sont ignorées.\n"
         "\n"
         "Code de retour : 0 si tout va bien, 1 si le planning n'a pas pu être enregistré\n"
-        "ou imprimé, 2 si la ligne de commande est incorrecte.\n");
+        "ou imprimé, 2 si la ligne de commande est incorrecte.\n"));
 }
 
 void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)

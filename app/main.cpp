@@ -32,8 +32,9 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         Q_UNUSED(msg);
         ReportStartupError(
             "EOSError", QStringLiteral("Impossible d'ouvrir l'affichage graphique"), false);
-        std::fputs(QStringLiteral("tempadix : sans affichage, « tempadix --pdf FICHIER » et "
-                                  "« tempadix --print » fonctionnent.\n")
+        std::fputs(FrenchSpacing(QStringLiteral("tempadix : sans affichage, « tempadix --pdf "
+                                                "FICHIER » et « tempadix --print » "
+                                                "fonctionnent.\n"))
                        .toLocal8Bit()
                        .constData(),
             stderr);
@@ -58,8 +59,8 @@ int writeOutput(const QString &text)
         return 0;
     const int error = errno;
     write(stderr,
-        QStringLiteral("tempadix : écriture impossible sur la sortie standard : %1\n")
-            .arg(SystemErrorText(error)));
+        FrenchSpacing(QStringLiteral("tempadix : écriture impossible sur la sortie standard : %1\n")
+                          .arg(SystemErrorText(error))));
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "exceptions.h"
 
+#include <QRegularExpression>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -170,4 +171,14 @@ QString SystemErrorText(int error)
     default:
         return QStringLiteral("erreur système %1").arg(error);
     }
+}
+
+QString FrenchSpacing(const QString &text)
+{
+    static const QRegularExpression beforeMark(QStringLiteral(" ([:;?!])"));
+    QString result = text;
+    result.replace(beforeMark, QStringLiteral("\u00A0\\1"));
+    result.replace(QStringLiteral("« "), QStringLiteral("«\u00A0"));
+    result.replace(QStringLiteral(" »"), QStringLiteral("\u00A0»"));
+    return result;
 }

@@ -31,5 +31,9 @@ double FMul(double a, double b);
 // The folder part of a path, up to and including the last "/".
 QString ExtractFilePath(const QString &path);
 
+// French typography for the program's own texts: a non-breaking space, where a plain one
+// stood, before « : ; ? ! » and inside « ».
+QString FrenchSpacing(const QString &text);
+
 // The French words for a system error number (errno), whatever the regional settings.
 QString SystemErrorText(int error);

@@ -216,17 +216,20 @@ void TestBatch::usageErrorsWriteNothing_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown option") << QStringList { "--pdf", "OUT", "--semaines", "2" }
-                                    << QStringLiteral("option inconnue « --semaines »");
+                                    << QStringLiteral("option inconnue «\u00A0--semaines\u00A0»");
     QTest::newRow("date that does not exist")
         << QStringList { "--pdf=OUT", "--date=2026-02-30" }
-        << QStringLiteral("date incorrecte pour « --date » : « 2026-02-30 » (AAAA-MM-JJ ou "
+        << QStringLiteral("date incorrecte pour «\u00A0--date\u00A0»\u00A0: "
+                          "«\u00A02026-02-30\u00A0» (AAAA-MM-JJ ou "
                           "JJ/MM/AAAA, du 01/01/0100 au 31/12/9999)");
-    QTest::newRow("slot 0") << QStringList { "--pdf", "OUT", "--slot", "0" }
-                            << QStringLiteral("durée de rendez-vous incorrecte pour « --slot » "
-                                              ": « 0 » (un nombre entier de minutes, de 1 à 119)");
+    QTest::newRow("slot 0")
+        << QStringList { "--pdf", "OUT", "--slot", "0" }
+        << QStringLiteral("durée de rendez-vous incorrecte pour «\u00A0--slot\u00A0»"
+                          "\u00A0: «\u00A00\u00A0» (un nombre entier de minutes, de 1 à 119)");
     QTest::newRow("paper with printing")
         << QStringList { "--print", "--paper", "A5" }
-        << QStringLiteral("« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre "
+        << QStringLiteral("«\u00A0--paper A5\u00A0» ne vaut qu'avec «\u00A0--pdf\u00A0»\u00A0: "
+                          "l'imprimante a son propre "
                           "papier");
 }
 
@@ -240,7 +243,8 @@ void TestBatch::usageErrorsWriteNothing()
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err,
-        QStringLiteral("tempadix : %1\nSaisissez « tempadix --help » pour plus d'informations.\n")
+        QStringLiteral("tempadix\u00A0: %1\nSaisissez «\u00A0tempadix --help\u00A0» pour plus "
+                       "d'informations.\n")
             .arg(message));
     QVERIFY(!QFile::exists(out));
 }
@@ -322,27 +326,31 @@ void TestBatch::failuresKeepTheFormerFile_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("readOnlyFolder");
 
-    QTest::newRow("missing folder")
-        << QStringLiteral("absent/planning.pdf") << QStringList {}
-        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
-        << false;
+    QTest::newRow("missing folder") << QStringLiteral("absent/planning.pdf") << QStringList {}
+                                    << QStringLiteral("tempadix\u00A0: Le planning n'a pas pu être "
+                                                      "enregistré dans «\u00A0%1\u00A0»\u00A0: ")
+                                    << false;
     QTest::newRow("the target is a folder")
         << QStringLiteral("folder") << QStringList {}
-        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
+        << QStringLiteral("tempadix\u00A0: Le planning n'a pas pu être enregistré dans "
+                          "«\u00A0%1\u00A0»\u00A0: ")
         << false;
     QTest::newRow("a later week runs past 31/12/9999")
         << QStringLiteral("planning.pdf") << QStringList { "--date", "9999-12-12", "--weeks", "3" }
-        << QStringLiteral("tempadix : Le planning de 3 semaine(s) à partir du 12/12/9999 irait "
-                          "au-delà du 31/12/9999\n")
+        << QStringLiteral(
+               "tempadix\u00A0: Le planning de 3 semaine(s) à partir du 12/12/9999 irait "
+               "au-delà du 31/12/9999\n")
         << false;
     QTest::newRow("the only week runs past 31/12/9999")
         << QStringLiteral("planning.pdf") << QStringList { "--date=26/12/9999" }
-        << QStringLiteral("tempadix : Le planning de 1 semaine(s) à partir du 26/12/9999 irait "
-                          "au-delà du 31/12/9999\n")
+        << QStringLiteral(
+               "tempadix\u00A0: Le planning de 1 semaine(s) à partir du 26/12/9999 irait "
+               "au-delà du 31/12/9999\n")
         << false;
     QTest::newRow("read-only folder")
         << QStringLiteral("planning.pdf") << QStringList {}
-        << QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans « %1 » : ")
+        << QStringLiteral("tempadix\u00A0: Le planning n'a pas pu être enregistré dans "
+                          "«\u00A0%1\u00A0»\u00A0: ")
         << true;
 }
 
@@ -448,7 +456,8 @@ void TestBatch::missingQueueSendsNothing()
         return;
     const Run run = runProgram({ "--printer", "absente", "--weeks", "2" });
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, QStringLiteral("tempadix : L'imprimante « absente » est introuvable\n"));
+    QCOMPARE(run.err,
+        QStringLiteral("tempadix\u00A0: L'imprimante «\u00A0absente\u00A0» est introuvable\n"));
     QCOMPARE(scheduler.JobCount(), 0);
 }
 
@@ -473,9 +482,9 @@ void TestBatch::stalledSchedulerKeepsNoJob()
     QTRY_VERIFY_WITH_TIMEOUT(
         (err += QString::fromUtf8(process.readAllStandardError())).contains(u'\n'), 60000);
     QVERIFY(relay.Stalled());
-    QVERIFY2(err.startsWith(QStringLiteral("tempadix : Le document n'a pas pu être imprimé sur "
-                                           "« tempadix-cli » : le service d'impression n'a pas "
-                                           "répondu à temps")),
+    QVERIFY2(err.startsWith(QStringLiteral("tempadix\u00A0: Le document n'a pas pu être imprimé "
+                                           "sur «\u00A0tempadix-cli\u00A0»\u00A0: le service "
+                                           "d'impression n'a pas répondu à temps")),
         qPrintable(err));
     relay.Release();
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
@@ -500,8 +509,8 @@ void TestBatch::helpAndVersionReportWriteErrors()
     const Run run = runProgram({ option }, {}, {}, QStringLiteral("/dev/full"));
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err,
-        QStringLiteral("tempadix : écriture impossible sur la sortie standard : plus de place "
-                       "sur le disque\n"));
+        QStringLiteral("tempadix\u00A0: écriture impossible sur la sortie standard\u00A0: plus "
+                       "de place sur le disque\n"));
 }
 
 void TestBatch::dayNamesWithoutRegionalSettings_data()

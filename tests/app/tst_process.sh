@@ -208,7 +208,8 @@ status=$?
 [ "$status" = 1 ]; check "no display ends with status 1 (got $status)" $?
 grep -q "^Exception EOSError dans le module $(basename "$program") à [0-9A-F]\{8\}\.$" "$work/none.err"
 check "the start-up failure is reported in French" $?
-grep -q "^tempadix : sans affichage, « tempadix --pdf FICHIER » et « tempadix --print » fonctionnent\.$" "$work/none.err"
+nb=$(printf '\302\240') # the non-breaking space of French typography
+grep -q "^tempadix${nb}: sans affichage, «${nb}tempadix --pdf FICHIER${nb}» et «${nb}tempadix --print${nb}» fonctionnent\.$" "$work/none.err"
 check "a hint tells that --pdf and --print need no display" $?
 ! grep -qi "qt\.\|Reinstalling\|plugin" "$work/none.err"
 check "none of Qt's English lines reach standard error" $? || cat "$work/none.err"

@@ -18,6 +18,8 @@ private slots:
     void division();
     void extractFilePath_data();
     void extractFilePath();
+    void frenchSpacing_data();
+    void frenchSpacing();
 };
 
 void tst_SysUtils::strToInt_data()
@@ -65,7 +67,8 @@ void tst_SysUtils::strToInt()
         StrToInt(text);
         QFAIL("no error");
     } catch (const EConvertError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
+        QCOMPARE(
+            e.Message(), QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
     }
     QCOMPARE(StrToIntDef(text, 0), 0);
 }
@@ -100,8 +103,8 @@ void tst_SysUtils::round_data()
     QTest::newRow("above half") << 166.67 << true << 167;
     QTest::newRow("largest") << 2147483647.0 << true << 2147483647;
     QTest::newRow("smallest") << -2147483648.0 << true << std::numeric_limits<int>::min();
-    QTest::newRow("half below smallest goes to even") << -2147483648.5 << true
-                                                      << std::numeric_limits<int>::min();
+    QTest::newRow("half below smallest goes to even")
+        << -2147483648.5 << true << std::numeric_limits<int>::min();
     QTest::newRow("half above largest goes to even") << 2147483646.5 << true << 2147483646;
     QTest::newRow("above 32 bits") << 2147483648.0 << false << 0;
     QTest::newRow("below 32 bits") << -2147483649.0 << false << 0;
@@ -160,9 +163,12 @@ void tst_SysUtils::extractFilePath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("program") << "/usr/bin/tempadix" << "/usr/bin/";
-    QTest::newRow("no folder") << "tempadix" << "";
-    QTest::newRow("root") << "/tempadix" << "/";
+    QTest::newRow("program") << "/usr/bin/tempadix"
+                             << "/usr/bin/";
+    QTest::newRow("no folder") << "tempadix"
+                               << "";
+    QTest::newRow("root") << "/tempadix"
+                          << "/";
 }
 
 void tst_SysUtils::extractFilePath()
@@ -170,6 +176,27 @@ void tst_SysUtils::extractFilePath()
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(ExtractFilePath(path), folder);
+}
+
+void tst_SysUtils::frenchSpacing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString nb(QChar(0x00A0));
+    QTest::newRow("before a colon")
+        << QStringLiteral("Utilisation : tempadix") << "Utilisation" + nb + ": tempadix";
+    QTest::newRow("before ; ? !") << QStringLiteral("A4 ; A5 ? letter !")
+                                  << "A4" + nb + "; A5" + nb + "? letter" + nb + "!";
+    QTest::newRow("inside quotes") << QStringLiteral("« --pdf »") << "«" + nb + "--pdf" + nb + "»";
+    QTest::newRow("times and addresses keep theirs") << QStringLiteral(
+        "12:30, https://exemple.fr/a?b") << QStringLiteral("12:30, https://exemple.fr/a?b");
+}
+
+void tst_SysUtils::frenchSpacing()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(FrenchSpacing(text), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_SysUtils)
