@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -163,6 +164,8 @@ private slots:
     void printsOneJobOnTheSpooler();
     void missingQueueSendsNothing();
     void stalledSchedulerKeepsNoJob();
+    void interruptedRunLeavesNothing_data();
+    void interruptedRunLeavesNothing();
     void helpAndVersionReportWriteErrors_data();
     void helpAndVersionReportWriteErrors();
     void dayNamesWithoutRegionalSettings_data();
@@ -493,6 +496,30 @@ void TestBatch::stalledSchedulerKeepsNoJob()
     const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
     QCOMPARE(jobs.size(), 1);
     QVERIFY(!jobs.first().completed);
+}
+
+void TestBatch::interruptedRunLeavesNothing_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+}
+
+// The document being written beside its target goes with a run that is ended by a signal.
+void TestBatch::interruptedRunLeavesNothing()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QProcess process;
+    process.start(QStringLiteral(TEMPADIX_PROGRAM),
+        { "--pdf", dir.filePath(QStringLiteral("long.pdf")), "--weeks", "5000" });
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(dir.path()).isEmpty(), 30000);
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 void TestBatch::helpAndVersionReportWriteErrors_data()
