@@ -5,15 +5,19 @@
 #include "application.h"
 #include "cupsprinter.h"
 #include "exceptions.h"
+#include "officesettings.h"
 #include "pdffiledialog.h"
 #include "pdffileprinter.h"
 #include "pictureprinter.h"
 #include "previewwindow.h"
+#include "settingsdialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -94,10 +98,13 @@ void TForm1::CreateCommands()
         = command(QStringLiteral("Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
     QAction *about
         = command(QStringLiteral("À propos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
+    QAction *settings = command(QStringLiteral("&Réglages…"),
+        QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { SettingsClick(); });
     m_commandMenu->addActions({ preview, save });
     m_commandMenu->addSeparator();
     m_commandMenu->addActions({ print, help });
     m_commandMenu->addSeparator();
+    m_commandMenu->addAction(settings);
     m_commandMenu->addAction(about);
 
     for (QWidget *w : std::initializer_list<QWidget *> { this, Button1 }) {
@@ -167,4 +174,38 @@ void TForm1::AboutClick()
     auto *box = new TAboutBox(Label3->Caption(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void TForm1::SettingsClick()
+{
+    // The printer object is replaced on saving: not while a job is using it.
+    refuseDuringJob();
+    const QString path = SettingsFilePath();
+    auto *dialog = new TSettingsDialog(ReadSettings(path).Settings, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The window takes the new values at once; the date stays where it is.
+    const auto take = [this](const TOfficeSettings &settings) {
+        refuseDuringJob();
+        ApplySettings(*this, settings);
+        SetPrinter(settings.PrinterName.isEmpty() && !settings.Duplex
+                ? CreateSystemPrinter()
+                : SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
+    };
+    dialog->OnSave = [path, take](const TOfficeSettings &settings) {
+        WriteSettings(path, settings);
+        take(settings);
+    };
+    dialog->OnReset = [path, take] {
+        RemoveSettings(path);
+        take(TOfficeSettings {});
+    };
+    dialog->open();
+}
+
+void TForm1::ShowPrinterNotice(const QString &message)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+        if (TApplication *app = Application())
+            app->ShowNotice(message, false);
+    });
 }
