@@ -269,7 +269,8 @@ void tst_WindowCommands::rightClickOpensTheMenu()
     QCOMPARE(texts,
         (QStringList { QStringLiteral("Aperçu avant impression…"),
             QStringLiteral("Enregistrer en PDF…"), QStringLiteral("Imprimer"),
-            QStringLiteral("Aide"), QStringLiteral("À propos de Tempadix") }));
+            QStringLiteral("Aide"), QStringLiteral("&Réglages…"),
+            QStringLiteral("À propos de Tempadix") }));
 
     // Choosing an entry runs its command.
     QAction *print = menu->actions().at(3);
