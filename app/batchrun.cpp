@@ -58,8 +58,11 @@ void PrepareBatchRun()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int RunBatch(const TCommandLine &commandLine, const TOfficeSettings &settings)
+int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
 {
+    if (const QString warning = saved.Warning(); !warning.isEmpty())
+        printError(warning);
+    const TOfficeSettings &settings = saved.Settings;
     try {
         // The inputs sit in a window that is never shown, as a person would have set them.
         TForm1 form;

@@ -13,6 +13,7 @@ void PrepareBatchRun();
 
 // Writes or prints the planning's weeks without a window, through the window's own print job,
 // all of them in one document; an error goes to standard error. The office's settings come
-// first and every option given overrides them. Returns the exit status: 0, or 1 when the
-// planning could not be written or printed.
-int RunBatch(const TCommandLine &commandLine, const TOfficeSettings &settings = {});
+// first (a warning about their file goes to standard error too) and every option given
+// overrides them. Returns the exit status: 0, or 1 when the planning could not be written or
+// printed.
+int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved = {});

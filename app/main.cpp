@@ -12,7 +12,6 @@
 #include "windowactivation.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,19 +77,10 @@ int main(int argc, char *argv[])
         UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
         application.SetTitle(QStringLiteral("Tempadix"));
-        // A broken file stops nothing: its bad values fall back and the user is told once.
-        TSettingsRead saved;
-        QString settingsWarning;
-        if (!commandLine.NoSettings) {
-            const QString path = SettingsFilePath();
-            saved = ReadSettings(path);
-            settingsWarning = SettingsWarning(path, saved.Problems);
-        }
-        if (commandLine.Batch()) {
-            if (!settingsWarning.isEmpty())
-                write(stderr, QStringLiteral("tempadix : %1\n").arg(settingsWarning));
-            return RunBatch(commandLine, saved.Settings);
-        }
+        // A broken settings file stops nothing: its bad values fall back, the user is told once.
+        const TSettingsRead saved = ReadStartSettings(commandLine);
+        if (commandLine.Batch())
+            return RunBatch(commandLine, saved);
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
@@ -104,19 +94,10 @@ int main(int argc, char *argv[])
         InstallPasswordDialog();
         TForm1 mainForm;
         form = &mainForm;
-        ApplySettings(mainForm, saved.Settings);
-        ApplyPresets(mainForm, commandLine);
-        // Without a chosen printer the default one is found at first use, as always.
-        const QString printerName = saved.Settings.PrinterName;
-        const bool duplex = commandLine.Duplex.value_or(saved.Settings.Duplex);
-        if (!printerName.isEmpty() || duplex)
-            SetPrinter(SettingsPrinter(printerName, duplex, TForm1::ShowPrinterNotice));
+        StartWindow(mainForm, commandLine, saved);
         application.SetMainForm(&mainForm);
         mainForm.show();
         mainForm.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
-        if (!settingsWarning.isEmpty())
-            QTimer::singleShot(0, &mainForm,
-                [&application, settingsWarning] { application.ShowNotice(settingsWarning, true); });
         g_starting = false;
         return qtApp.exec();
     } catch (const Exception &e) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "officesettings.h"
 
+#include "application.h"
+#include "commandline.h"
 #include "cupsprinter.h"
 #include "exceptions.h"
 #include "form1.h"
@@ -13,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -129,6 +132,7 @@ bool IsPrinterName(const QString &text)
 TSettingsRead ReadSettings(const QString &path)
 {
     TSettingsRead result;
+    result.Path = path;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return result;
@@ -223,14 +227,14 @@ TSettingsRead ReadSettings(const QString &path)
     return result;
 }
 
-QString SettingsWarning(const QString &path, const QStringList &problems)
+QString TSettingsRead::Warning() const
 {
-    if (problems.isEmpty())
+    if (Problems.isEmpty())
         return {};
     QString text = QStringLiteral("Le fichier de réglages « %1 » contient des erreurs ; les "
                                   "réglages d'origine les remplacent :")
-                       .arg(QDir::toNativeSeparators(path));
-    for (const QString &problem : problems)
+                       .arg(QDir::toNativeSeparators(Path));
+    for (const QString &problem : Problems)
         text += QStringLiteral("\n- ") + problem;
     text += QStringLiteral("\nLe fichier reste tel quel jusqu'au prochain enregistrement des "
                            "réglages.");
@@ -281,6 +285,27 @@ void RemoveSettings(const QString &path)
         throw Exception(
             QStringLiteral("Le fichier de réglages « %1 » n'a pas pu être supprimé : %2")
                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+TSettingsRead ReadStartSettings(const TCommandLine &commandLine)
+{
+    return commandLine.NoSettings ? TSettingsRead {} : ReadSettings(SettingsFilePath());
+}
+
+void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsRead &saved)
+{
+    ApplySettings(form, saved.Settings);
+    ApplyPresets(form, commandLine);
+    // Without a chosen printer the default one is found at first use, as always.
+    const QString printerName = saved.Settings.PrinterName;
+    const bool duplex = commandLine.Duplex.value_or(saved.Settings.Duplex);
+    if (!printerName.isEmpty() || duplex)
+        SetPrinter(SettingsPrinter(printerName, duplex, TForm1::ShowPrinterNotice));
+    if (const QString warning = saved.Warning(); !warning.isEmpty())
+        QTimer::singleShot(0, &form, [warning] {
+            if (TApplication *app = Application())
+                app->ShowNotice(warning, true);
+        });
 }
 
 void ApplySettings(TForm1 &form, const TOfficeSettings &settings)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class TForm1;
+struct TCommandLine;
 
 // The office's own settings, kept in one INI file. Their defaults are the window's own: without
 // a file the program is exactly what it always was.
@@ -33,6 +34,10 @@ struct TOfficeSettings {
 struct TSettingsRead {
     TOfficeSettings Settings;
     QStringList Problems;
+    QString Path;
+
+    // The one warning that names every problem; empty when there is none.
+    QString Warning() const;
 };
 
 // $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default).
@@ -41,8 +46,6 @@ QString SettingsFilePath();
 // Reads the file; a missing file gives the defaults without a problem. Never throws and never
 // writes: a broken file stays as it is until the user saves.
 TSettingsRead ReadSettings(const QString &path);
-// The one warning that names every problem; empty when there is none.
-QString SettingsWarning(const QString &path, const QStringList &problems);
 
 // Writes the settings at once, replacing the file whole or not at all; throws Exception with a
 // French message when it cannot.
@@ -60,6 +63,12 @@ std::optional<std::array<int, 7>> ParseFirstHours(const QString &text);
 bool IsPrinterName(const QString &text);
 // The hours as the file and --hours write them: one value when all days agree.
 QString FirstHoursText(const std::array<int, 7> &hours);
+
+// What a run starts from: the settings file, unless the command line says to leave it unread.
+TSettingsRead ReadStartSettings(const TCommandLine &commandLine);
+// The window's start: its settings, the command line's presets over them and the printer they
+// choose; a warning about the file is shown in a box once the window is up.
+void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsRead &saved);
 
 // Gives the window's controls and sheet choices the settings' values; the date is left alone.
 void ApplySettings(TForm1 &form, const TOfficeSettings &settings);

@@ -56,6 +56,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
 
     m_printer = new QComboBox(this);
     m_printerNote = new QLabel(this);
+    m_printerNote->setObjectName(QStringLiteral("printerNote"));
     m_printerNote->setWordWrap(true);
     m_printerNote->setTextFormat(Qt::PlainText);
     m_duplex = new QCheckBox(
@@ -127,7 +128,7 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_listed) {
         m_listed = true;
-        QTimer::singleShot(0, this, [this] { listQueues(); });
+        QTimer::singleShot(0, this, [this] { RunHandler([this] { listQueues(); }); });
     }
 }
 

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+#include "cupsscheduler.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "form1access.h"
@@ -77,9 +79,14 @@ private slots:
     void writeFailureIsReported();
     void holidayNamesOnTheSheet_data();
     void holidayNamesOnTheSheet();
+    void windowStartsFromTheFile_data();
+    void windowStartsFromTheFile();
+    void savedPrinterGoneIsAnErrorBox();
     void dialogFromTheKeyboard();
     void dialogResetRemovesTheFile();
     void dialogRefusesABadSlot();
+    void dialogListsTheQueues();
+    void dialogStaysUsableWhileTheSpoolerIsSilent();
 
 private:
     TestEnvironment env;
@@ -184,7 +191,7 @@ void TestSettings::readsSettingsFiles()
 
     const TSettingsRead read = ReadSettings(path());
     QCOMPARE(describe(read.Settings), expected);
-    const QString warning = SettingsWarning(path(), read.Problems);
+    const QString warning = read.Warning();
     if (problems.isEmpty()) {
         QCOMPARE(read.Problems, QStringList());
         QCOMPARE(warning, QString());
@@ -311,6 +318,61 @@ void TestSettings::holidayNamesOnTheSheet()
     SetPrinter(std::move(previous));
 }
 
+void TestSettings::windowStartsFromTheFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("the file, its bad value named in one box")
+        << QStringList {} << "20" << 9 << true;
+    QTest::newRow("an option over the file") << QStringList { "--slot=45" } << "45" << 9 << true;
+    QTest::newRow("--no-settings: the file unread")
+        << QStringList { "--no-settings" } << "20" << 8 << false;
+}
+
+void TestSettings::windowStartsFromTheFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, slot);
+    QFETCH(int, hour);
+    QFETCH(bool, warned);
+    writeFile("[planning]\nslot=abc\nhours=9\n");
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50); // the box comes once the window is up
+    const QStringList boxes = env.TakeErrors();
+    QCOMPARE(boxes.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(boxes.first().contains(QStringLiteral("[planning] slot = « abc »")),
+            qPrintable(boxes.first()));
+    QCOMPARE(form.ComboBox1->Text(), slot);
+    QCOMPARE(form.SpinEdit4->Value(), hour);
+}
+
+// Never a silent fall-back on the default printer.
+void TestSettings::savedPrinterGoneIsAnErrorBox()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("default"), true),
+        qPrintable(scheduler.Error()));
+    writeFile("[printing]\nprinter=Accueil\n");
+    const TCommandLine commandLine = ParseCommandLine({});
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    const TDateTime before = form.DateTimePicker1->DateTime();
+    RunHandler([&form] { form.Button1Click(); });
+    QCOMPARE(env.TakeErrors(),
+        QStringList { QStringLiteral("L'imprimante « Accueil » est introuvable.") });
+    QCOMPARE(scheduler.JobCount(), 0);
+    QCOMPARE(form.DateTimePicker1->DateTime(), before);
+}
+
 // Ctrl+, opens the dialog; every value is set from the keyboard; Enter saves, and the window
 // takes the values at once.
 void TestSettings::dialogFromTheKeyboard()
@@ -402,6 +464,67 @@ void TestSettings::dialogRefusesABadSlot()
     QVERIFY(!saved);
     QVERIFY(dialog.isVisible());
     QVERIFY(!QFileInfo::exists(path()));
+}
+
+// The printer is chosen among the spooler's queues, from the keyboard.
+void TestSettings::dialogListsTheQueues()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Etage"), true)
+            && scheduler.AddQueue(QStringLiteral("Accueil"), false),
+        qPrintable(scheduler.Error()));
+    TOfficeSettings saved;
+    saved.PrinterName = QStringLiteral("Ancienne"); // saved, gone since: still shown
+    TSettingsDialog dialog(saved);
+    dialog.show();
+    QComboBox *printer = dialog.findChildren<QComboBox *>().last();
+    const auto items = [printer] {
+        QStringList texts;
+        for (int i = 0; i < printer->count(); ++i)
+            texts << printer->itemText(i);
+        return texts;
+    };
+    QTRY_COMPARE(items(),
+        (QStringList { "Imprimante par défaut du système", "Ancienne", "Accueil", "Etage" }));
+    QCOMPARE(printer->currentText(), QStringLiteral("Ancienne"));
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
+    QTest::keyClick(&dialog, Qt::Key_I, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), printer);
+    QTest::keyClick(printer, Qt::Key_Down);
+    QCOMPARE(dialog.Settings()->PrinterName, QStringLiteral("Accueil"));
+    QTest::keyClick(printer, Qt::Key_Home);
+    QCOMPARE(dialog.Settings()->PrinterName, QString());
+}
+
+// The listing waits for the spooler within a bound, while the dialog takes the user's keys.
+void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Accueil"), true),
+        qPrintable(scheduler.Error()));
+    QVERIFY(scheduler.Pause());
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.QueueTimeout = 1500;
+    QCheckBox *names = dialog.findChildren<QCheckBox *>().at(0);
+    auto *note = dialog.findChild<QLabel *>(QStringLiteral("printerNote"));
+    QVERIFY(note);
+    bool clickedDuringTheWait = false;
+    // Runs while the dialog waits for the spooler.
+    QTimer::singleShot(500, &dialog, [&] {
+        clickedDuringTheWait = !note->text().isEmpty();
+        QTest::mouseClick(names, Qt::LeftButton);
+    });
+    dialog.show();
+    QTRY_VERIFY(clickedDuringTheWait);
+    QVERIFY(names->isChecked());
+    QTRY_VERIFY2(note->text().startsWith(QStringLiteral("Les imprimantes n'ont pas pu être "
+                                                        "listées")),
+        qPrintable(note->text()));
+    QVERIFY(scheduler.Resume());
 }
 
 QTEST_MAIN(TestSettings)
