@@ -515,7 +515,7 @@ void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
     bool clickedDuringTheWait = false;
     // Runs while the dialog waits for the spooler.
     QTimer::singleShot(500, &dialog, [&] {
-        clickedDuringTheWait = !note->text().isEmpty();
+        clickedDuringTheWait = note->text() == QStringLiteral("Recherche des imprimantes…");
         QTest::mouseClick(names, Qt::LeftButton);
     });
     dialog.show();
