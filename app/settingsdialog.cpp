@@ -59,6 +59,8 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_printerNote->setObjectName(QStringLiteral("printerNote"));
     m_printerNote->setWordWrap(true);
     m_printerNote->setTextFormat(Qt::PlainText);
+    // Room for two lines: the dialog keeps its size when the listing's outcome comes.
+    m_printerNote->setMinimumHeight(2 * m_printerNote->fontMetrics().lineSpacing());
     m_duplex = new QCheckBox(
         QStringLiteral("Recto &verso (bord long), si l'imprimante le permet"), this);
 

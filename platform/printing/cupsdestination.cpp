@@ -117,13 +117,14 @@ QStringList ListDestinations(int timeoutMs)
             cupsFreeDests(count, dests);
         },
         timeoutMs);
+    // No document is concerned: the reason alone is the message.
     if (!answered)
-        throw failure({}, IPP_STATUS_ERROR_TIMEOUT);
+        throw EPrinter(SpoolerReason({ IPP_STATUS_ERROR_TIMEOUT, {} }));
     if (!outcome->reached)
-        throw failure({}, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+        throw EPrinter(SpoolerReason({ IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, {} }));
     // No destination at all is an answer too; only a refusal is a failure.
     if (outcome->names.isEmpty() && spoolerFault(outcome->status.status))
-        throw PrintFailure({}, outcome->status);
+        throw EPrinter(SpoolerReason(outcome->status));
     outcome->names.sort(Qt::CaseInsensitive);
     return outcome->names;
 }

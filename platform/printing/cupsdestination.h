@@ -32,8 +32,8 @@ struct TDestinationSettings {
 TCupsDest FindDestination(const QString &name, int timeoutMs);
 // The destination's settings; throws EPrinter as FindDestination does.
 TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs);
-// The spooler's destinations, as QUEUE or QUEUE/INSTANCE, sorted; throws EPrinter as
-// FindDestination does.
+// The spooler's destinations, as QUEUE or QUEUE/INSTANCE, sorted; throws EPrinter with the
+// spooler's reason when it cannot be reached, refuses or does not answer within timeoutMs.
 QStringList ListDestinations(int timeoutMs);
 // The destination's queue name.
 QString DestinationName(const TCupsDest &dest);

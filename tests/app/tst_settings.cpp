@@ -382,7 +382,10 @@ void TestSettings::dialogFromTheKeyboard()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const TDateTime shown = form.DateTimePicker1->DateTime();
-    QTest::keyClick(&form, Qt::Key_Comma, Qt::ControlModifier);
+    // From the date field, where the window puts the focus at start.
+    form.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), form.DateTimePicker1);
+    QTest::keyClick(form.DateTimePicker1, Qt::Key_Comma, Qt::ControlModifier);
     TSettingsDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = form.findChild<TSettingsDialog *>()) && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Réglages — Tempadix"));
