@@ -82,6 +82,7 @@ private slots:
     void windowStartsFromTheFile_data();
     void windowStartsFromTheFile();
     void savedPrinterGoneIsAnErrorBox();
+    void oneSidedQueueIsToldOnce();
     void dialogFromTheKeyboard();
     void dialogResetRemovesTheFile();
     void dialogRefusesABadSlot();
@@ -371,6 +372,33 @@ void TestSettings::savedPrinterGoneIsAnErrorBox()
         QStringList { QStringLiteral("L'imprimante « Accueil » est introuvable.") });
     QCOMPARE(scheduler.JobCount(), 0);
     QCOMPARE(form.DateTimePicker1->DateTime(), before);
+}
+
+// Two-sided asked of a queue that cannot: each week prints one-sided, and the window says so
+// once, after the job.
+void TestSettings::oneSidedQueueIsToldOnce()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Accueil"), false),
+        qPrintable(scheduler.Error()));
+    writeFile("[printing]\nprinter=Accueil\nduplex=true\n");
+    const TCommandLine commandLine = ParseCommandLine({});
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    const QString told = QStringLiteral("L'imprimante « Accueil » n'imprime pas en recto verso : "
+                                        "le planning a été imprimé en recto seul");
+    for (const QStringList &expected : { QStringList { told }, QStringList {} }) {
+        RunHandler([&form] { form.Button1Click(); });
+        QTest::qWait(50); // the notice comes once the job is over
+        QCOMPARE(env.TakeErrors(), expected);
+    }
+    QVERIFY2(scheduler.WaitForFinishedJobs(2, 60000), qPrintable(scheduler.LogTail()));
+    for (const CupsScheduler::Job &job : scheduler.Jobs()) {
+        QCOMPARE(job.queue, QStringLiteral("Accueil"));
+        QVERIFY(job.sides != QLatin1String("two-sided-long-edge"));
+    }
 }
 
 // Ctrl+, opens the dialog; every value is set from the keyboard; Enter saves, and the window
