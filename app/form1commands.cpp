@@ -185,17 +185,18 @@ void TForm1::SettingsClick()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The window takes the new values at once; the date stays where it is.
     const auto take = [this](const TOfficeSettings &settings) {
-        refuseDuringJob();
         ApplySettings(*this, settings);
         SetPrinter(settings.PrinterName.isEmpty() && !settings.Duplex
                 ? CreateSystemPrinter()
                 : SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
     };
     dialog->OnSave = [path, take](const TOfficeSettings &settings) {
+        refuseDuringJob();
         WriteSettings(path, settings);
         take(settings);
     };
     dialog->OnReset = [path, take] {
+        refuseDuringJob();
         RemoveSettings(path);
         take(TOfficeSettings {});
     };
