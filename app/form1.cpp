@@ -60,7 +60,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Label1 = label(8, 8, 126, 13, QStringLiteral("&Date de début du planning"));
     Label2 = label(232, 8, 113, 13, QStringLiteral("D&urée rendez-vous (mn)"));
     Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 L'équipe Tempadix"));
-    Label4 = label(8, 88, 221, 13, QStringLiteral("&Heure de début du planning pour chaque jour :"));
+    Label4
+        = label(8, 88, 221, 13, QStringLiteral("&Heure de début du planning pour chaque jour :"));
     const QFont letters = ScaledFont(letterFont());
     const int letterWidths[7] = { 11, 15, 15, 10, 13, 13, 14 };
     const char *initials = "LMMJVSD";
@@ -175,8 +176,8 @@ void TForm1::UpdateDayLetters()
 void TForm1::NameHourBoxes()
 {
     // Seven boxes alike: only their names tell a screen reader's user which day each one sets.
-    TSpinEdit *hours[7] = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6,
-        SpinEdit7 };
+    TSpinEdit *hours[7]
+        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
     const TDateTime firstDay = DateTimePicker1->DateTime();
     for (int n = 0; n < 7; ++n)
         hours[n]->setAccessibleName(QStringLiteral("Heure de début, ")

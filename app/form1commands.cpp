@@ -95,8 +95,8 @@ void TForm1::CreateCommands()
           });
     QAction *help
         = command(QStringLiteral("&Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
-    QAction *about
-        = command(QStringLiteral("À pr&opos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
+    QAction *about = command(
+        QStringLiteral("À pr&opos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
     m_commandMenu->addActions({ preview, save });
     m_commandMenu->addSeparator();
     m_commandMenu->addActions({ print, help });
@@ -125,8 +125,9 @@ void TForm1::CreateCommands()
     Button1->setToolTip(QStringLiteral("Imprimer la semaine (Ctrl+P)\n"
                                        "Clic droit : aperçu avant impression (Ctrl+Maj+P), "
                                        "enregistrement en PDF (Ctrl+S)"));
-    Button2->setToolTip(QStringLiteral("Mode d'emploi (F1)\n"
-                                       "Clic droit sur la fenêtre ou Maj+F10 : aperçu, PDF, à propos"));
+    Button2->setToolTip(
+        QStringLiteral("Mode d'emploi (F1)\n"
+                       "Clic droit sur la fenêtre ou Maj+F10 : aperçu, PDF, à propos"));
 }
 
 QList<QPicture> TForm1::DrawPreview()

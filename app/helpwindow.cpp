@@ -82,7 +82,8 @@ void THelpWindow::showText()
     for (const QRegularExpressionMatch &m : styled.globalMatch(m_source)) {
         html += QStringView(m_source).mid(done, m.capturedStart() - done);
         if (m.hasCaptured(1) && !m.captured(1).isEmpty())
-            html += QStringLiteral("font-size:%1pt").arg(m.captured(1).toDouble() * scale, 0, 'f', 2);
+            html += QStringLiteral("font-size:%1pt")
+                        .arg(m.captured(1).toDouble() * scale, 0, 'f', 2);
         else
             html += QStringLiteral("color:")
                 + ReadableColor(QColor(m.captured(2)), palette.color(QPalette::Base),

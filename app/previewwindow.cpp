@@ -72,8 +72,9 @@ TPreviewWindow::TPreviewWindow(const QList<QPicture> &pages, QWidget *parent)
 
     m_view = new PagesView(*this);
     m_view->setAccessibleName(QStringLiteral("Pages de la semaine"));
-    m_view->setAccessibleDescription(QStringLiteral(
-        "Les %1 pages que « Imprimer » enverrait, côte à côte ; + et - changent le zoom.")
+    m_view->setAccessibleDescription(
+        QStringLiteral("Les %1 pages que « Imprimer » enverrait, côte à côte ; "
+                       "+ et - changent le zoom.")
             .arg(pages.size()));
     m_scroll = new QScrollArea;
     m_scroll->setWidget(m_view);

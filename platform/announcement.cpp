@@ -5,8 +5,6 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
-namespace {
-
 // A label of no size: nothing on the screen changes, while screen readers see an alert appear
 // and speak its text.
 class TAnnouncement : public QLabel {
@@ -22,9 +20,12 @@ public:
     }
 };
 
+namespace {
+
 class AnnouncementAccessible : public QAccessibleWidget {
 public:
-    explicit AnnouncementAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::AlertMessage) { }
+    explicit AnnouncementAccessible(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::AlertMessage) { }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name || t == QAccessible::Description)

@@ -16,9 +16,8 @@ constexpr double kLightWindow = 0.6;
 
 double luminance(const QColor &c)
 {
-    auto channel = [](double v) {
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
+    auto channel
+        = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
     const QColor rgb = c.toRgb();
     return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF())
         + 0.0722 * channel(rgb.blueF());
@@ -34,7 +33,8 @@ QColor mix(const QColor &from, const QColor &to, double t)
 
 class ReadableTextColor : public QObject {
 public:
-    ReadableTextColor(QWidget *widget, const QColor &designed) : QObject(widget), m_designed(designed)
+    ReadableTextColor(QWidget *widget, const QColor &designed)
+        : QObject(widget), m_designed(designed)
     {
         widget->installEventFilter(this);
         apply(widget);
@@ -58,10 +58,10 @@ private:
     void apply(QWidget *widget)
     {
         // The palette the widget would have without its own colour: its parent's.
-        const QPalette around = widget->parentWidget() ? widget->parentWidget()->palette()
-                                                       : QPalette();
-        const QColor wanted = ReadableColor(m_designed, around.color(QPalette::Window),
-            around.color(QPalette::WindowText));
+        const QPalette around
+            = widget->parentWidget() ? widget->parentWidget()->palette() : QPalette();
+        const QColor wanted = ReadableColor(
+            m_designed, around.color(QPalette::Window), around.color(QPalette::WindowText));
         if (widget->palette().color(QPalette::WindowText) == wanted
             && widget->palette().isBrushSet(QPalette::Active, QPalette::WindowText))
             return;

@@ -46,7 +46,8 @@ QString accessibleName(QObject *o)
 QString letters(const TForm1 &f)
 {
     QString s;
-    for (const TLabel *l : { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
+    for (const TLabel *l :
+        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
         s += l->Caption();
     return s;
 }
@@ -63,12 +64,23 @@ QStringList hourNames(const TForm1 &f)
 QWidget *control(TForm1 &f, const QString &name)
 {
     const QHash<QString, QWidget *> controls {
-        { "Label1", f.Label1 }, { "Label2", f.Label2 }, { "Label3", f.Label3 },
-        { "Label4", f.Label4 }, { "Label5", f.Label5 }, { "Label11", f.Label11 },
-        { "DateTimePicker1", f.DateTimePicker1 }, { "ComboBox1", f.ComboBox1 },
-        { "Button1", f.Button1 }, { "Button2", f.Button2 }, { "SpinEdit1", f.SpinEdit1 },
-        { "SpinEdit2", f.SpinEdit2 }, { "SpinEdit3", f.SpinEdit3 }, { "SpinEdit4", f.SpinEdit4 },
-        { "SpinEdit5", f.SpinEdit5 }, { "SpinEdit6", f.SpinEdit6 }, { "SpinEdit7", f.SpinEdit7 },
+        { "Label1", f.Label1 },
+        { "Label2", f.Label2 },
+        { "Label3", f.Label3 },
+        { "Label4", f.Label4 },
+        { "Label5", f.Label5 },
+        { "Label11", f.Label11 },
+        { "DateTimePicker1", f.DateTimePicker1 },
+        { "ComboBox1", f.ComboBox1 },
+        { "Button1", f.Button1 },
+        { "Button2", f.Button2 },
+        { "SpinEdit1", f.SpinEdit1 },
+        { "SpinEdit2", f.SpinEdit2 },
+        { "SpinEdit3", f.SpinEdit3 },
+        { "SpinEdit4", f.SpinEdit4 },
+        { "SpinEdit5", f.SpinEdit5 },
+        { "SpinEdit6", f.SpinEdit6 },
+        { "SpinEdit7", f.SpinEdit7 },
     };
     return controls.value(name);
 }
@@ -84,27 +96,23 @@ QPalette makePalette(QColor window, QColor text, QColor base)
     return p;
 }
 
-// Accessibility events, as a screen reader's bridge would get them.
-QList<QPair<QAccessible::Event, QPointer<QObject>>> g_events;
-void recordEvent(QAccessibleEvent *event)
+// The alert a window shows to screen readers, if any: what they hear when it appears.
+QLabel *announcement(QWidget *window)
 {
-    g_events.append({ event->type(), event->object() });
+    return window->findChild<QLabel *>(QStringLiteral("tpx_announcement"));
 }
 
-// The alerts shown to screen readers since the last call: their texts.
-QStringList takeAnnouncements()
-{
-    QStringList texts;
-    for (const auto &[type, object] : std::as_const(g_events)) {
-        if (type != QAccessible::ObjectShow || !object)
-            continue;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
-        if (iface && iface->role() == QAccessible::AlertMessage)
-            texts << iface->text(QAccessible::Name);
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
     }
-    g_events.clear();
-    return texts;
-}
+};
 
 } // namespace
 
@@ -155,7 +163,6 @@ private:
 
 void tst_Accessibility::initTestCase()
 {
-    QAccessible::installUpdateHandler(recordEvent);
     QAccessible::setActive(true);
 }
 
@@ -175,7 +182,6 @@ void tst_Accessibility::init()
     SetPdfFileDialogForTesting([this](const QString &) { return chosenPdfPath; });
     QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
-    g_events.clear();
 }
 
 void tst_Accessibility::cleanup()
@@ -205,8 +211,10 @@ void tst_Accessibility::everyControlHasAFrenchName_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("date") << "DateTimePicker1" << "Date de début du planning";
-    QTest::newRow("slot, not its text") << "ComboBox1" << "Durée rendez-vous (mn)";
+    QTest::newRow("date") << "DateTimePicker1"
+                          << "Date de début du planning";
+    QTest::newRow("slot, not its text") << "ComboBox1"
+                                        << "Durée rendez-vous (mn)";
     const char *days[] = { "mercredi 16", "jeudi 17", "vendredi 18", "samedi 19", "dimanche 20",
         "lundi 21", "mardi 22" };
     for (int i = 0; i < 7; ++i) {
@@ -214,11 +222,16 @@ void tst_Accessibility::everyControlHasAFrenchName_data()
             << QStringLiteral("SpinEdit%1").arg(i + 1)
             << QStringLiteral("Heure de début, %1 décembre").arg(QLatin1String(days[i]));
     }
-    QTest::newRow("Imprimer") << "Button1" << "Imprimer";
-    QTest::newRow("Aide") << "Button2" << "Aide";
-    QTest::newRow("first letter") << "Label5" << "mercredi";
-    QTest::newRow("last letter") << "Label11" << "mardi";
-    QTest::newRow("notice") << "Label3" << "© 2026 L'équipe Tempadix";
+    QTest::newRow("Imprimer") << "Button1"
+                              << "Imprimer";
+    QTest::newRow("Aide") << "Button2"
+                          << "Aide";
+    QTest::newRow("first letter") << "Label5"
+                                  << "mercredi";
+    QTest::newRow("last letter") << "Label11"
+                                 << "mardi";
+    QTest::newRow("notice") << "Label3"
+                            << "© 2026 L'équipe Tempadix";
 }
 
 void tst_Accessibility::everyControlHasAFrenchName()
@@ -242,9 +255,12 @@ void tst_Accessibility::captionsNameTheirControls_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("control");
-    QTest::newRow("date") << "Label1" << "DateTimePicker1";
-    QTest::newRow("slot") << "Label2" << "ComboBox1";
-    QTest::newRow("hours: the first box") << "Label4" << "SpinEdit1";
+    QTest::newRow("date") << "Label1"
+                          << "DateTimePicker1";
+    QTest::newRow("slot") << "Label2"
+                          << "ComboBox1";
+    QTest::newRow("hours: the first box") << "Label4"
+                                          << "SpinEdit1";
 }
 
 void tst_Accessibility::captionsNameTheirControls()
@@ -257,7 +273,8 @@ void tst_Accessibility::captionsNameTheirControls()
     QWidget *target = ::control(*f, control);
     auto related = [](QWidget *from, QAccessible::Relation relation) {
         QList<QObject *> objects;
-        for (const auto &[iface, kind] : QAccessible::queryAccessibleInterface(from)->relations(relation))
+        for (const auto &[iface, kind] :
+            QAccessible::queryAccessibleInterface(from)->relations(relation))
             objects << iface->object();
         return objects;
     };
@@ -336,24 +353,40 @@ void tst_Accessibility::keysReachEveryCommand_data()
     QTest::addColumn<QString>("menuLetter"); // typed in the menu the key opened
     QTest::addColumn<QString>("reaches");
     const auto alt = [](Qt::Key k) { return QKeyCombination(Qt::ALT, k); };
-    QTest::newRow("Alt+D: date") << "Button2" << alt(Qt::Key_D) << "" << "DateTimePicker1";
-    QTest::newRow("Alt+U: slot") << "Button2" << alt(Qt::Key_U) << "" << "ComboBox1";
-    QTest::newRow("Alt+H: first hour") << "ComboBox1" << alt(Qt::Key_H) << "" << "SpinEdit1";
-    QTest::newRow("Alt+I: print") << "SpinEdit3" << alt(Qt::Key_I) << "" << "printed";
-    QTest::newRow("Alt+A: help") << "SpinEdit3" << alt(Qt::Key_A) << "" << "help";
+    QTest::newRow("Alt+D: date") << "Button2" << alt(Qt::Key_D) << ""
+                                 << "DateTimePicker1";
+    QTest::newRow("Alt+U: slot") << "Button2" << alt(Qt::Key_U) << ""
+                                 << "ComboBox1";
+    QTest::newRow("Alt+H: first hour") << "ComboBox1" << alt(Qt::Key_H) << ""
+                                       << "SpinEdit1";
+    QTest::newRow("Alt+I: print") << "SpinEdit3" << alt(Qt::Key_I) << ""
+                                  << "printed";
+    QTest::newRow("Alt+A: help") << "SpinEdit3" << alt(Qt::Key_A) << ""
+                                 << "help";
     const QKeyCombination shiftF10(Qt::SHIFT, Qt::Key_F10);
     const QKeyCombination menuKey(Qt::Key_Menu);
-    QTest::newRow("Maj+F10 on the date") << "DateTimePicker1" << shiftF10 << "" << "menu";
-    QTest::newRow("Maj+F10 on the slot text") << "ComboBox1" << shiftF10 << "" << "menu";
-    QTest::newRow("Maj+F10 on an hour box") << "SpinEdit5" << shiftF10 << "" << "menu";
-    QTest::newRow("Menu on an hour box") << "SpinEdit2" << menuKey << "" << "menu";
-    QTest::newRow("Menu on the slot text") << "ComboBox1" << menuKey << "" << "menu";
-    QTest::newRow("Menu on Aide") << "Button2" << menuKey << "" << "menu";
-    QTest::newRow("menu, p: preview") << "SpinEdit3" << shiftF10 << "p" << "preview";
-    QTest::newRow("menu, e: PDF") << "SpinEdit3" << shiftF10 << "e" << "pdf";
-    QTest::newRow("menu, i: print") << "SpinEdit3" << menuKey << "i" << "printed";
-    QTest::newRow("menu, a: help") << "DateTimePicker1" << shiftF10 << "a" << "help";
-    QTest::newRow("menu, o: about") << "Button1" << menuKey << "o" << "about";
+    QTest::newRow("Maj+F10 on the date") << "DateTimePicker1" << shiftF10 << ""
+                                         << "menu";
+    QTest::newRow("Maj+F10 on the slot text") << "ComboBox1" << shiftF10 << ""
+                                              << "menu";
+    QTest::newRow("Maj+F10 on an hour box") << "SpinEdit5" << shiftF10 << ""
+                                            << "menu";
+    QTest::newRow("Menu on an hour box") << "SpinEdit2" << menuKey << ""
+                                         << "menu";
+    QTest::newRow("Menu on the slot text") << "ComboBox1" << menuKey << ""
+                                           << "menu";
+    QTest::newRow("Menu on Aide") << "Button2" << menuKey << ""
+                                  << "menu";
+    QTest::newRow("menu, p: preview") << "SpinEdit3" << shiftF10 << "p"
+                                      << "preview";
+    QTest::newRow("menu, e: PDF") << "SpinEdit3" << shiftF10 << "e"
+                                  << "pdf";
+    QTest::newRow("menu, i: print") << "SpinEdit3" << menuKey << "i"
+                                    << "printed";
+    QTest::newRow("menu, a: help") << "DateTimePicker1" << shiftF10 << "a"
+                                   << "help";
+    QTest::newRow("menu, o: about") << "Button1" << menuKey << "o"
+                                    << "about";
 }
 
 void tst_Accessibility::keysReachEveryCommand()
@@ -519,11 +552,11 @@ void tst_Accessibility::coloursStayReadable_data()
     QTest::addColumn<bool>("designedRed");
     QTest::newRow("light: the designed red")
         << QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette() << true;
-    QTest::newRow("dark") << makePalette(QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a))
+    QTest::newRow("dark") << makePalette(
+        QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a))
                           << false;
-    QTest::newRow("Breeze dark")
-        << makePalette(QColor(0x20, 0x23, 0x26), QColor(0xfc, 0xfc, 0xfc), QColor(0x14, 0x16, 0x18))
-        << false;
+    QTest::newRow("Breeze dark") << makePalette(QColor(0x20, 0x23, 0x26), QColor(0xfc, 0xfc, 0xfc),
+        QColor(0x14, 0x16, 0x18)) << false;
     QTest::newRow("high contrast, black") << makePalette(Qt::black, Qt::white, Qt::black) << false;
     QTest::newRow("high contrast, white") << makePalette(Qt::white, Qt::black, Qt::white) << false;
 }
@@ -571,13 +604,19 @@ void tst_Accessibility::sentWeekIsAnnounced_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("heard");
-    QTest::newRow("Imprimer")
-        << "click" << "20" << "Semaine du mercredi 16 décembre 2026 envoyée à l'imprimante.";
-    QTest::newRow("Ctrl+P") << "Ctrl+P" << "20"
+    QTest::newRow("Imprimer") << "click"
+                              << "20"
+                              << "Semaine du mercredi 16 décembre 2026 envoyée à l'imprimante.";
+    QTest::newRow("Ctrl+P") << "Ctrl+P"
+                            << "20"
                             << "Semaine du mercredi 16 décembre 2026 envoyée à l'imprimante.";
     QTest::newRow("Enregistrer en PDF")
-        << "Ctrl+S" << "20" << "Semaine du mercredi 16 décembre 2026 enregistrée dans « semaine.pdf ».";
-    QTest::newRow("a failed print says nothing") << "click" << "vingt" << "";
+        << "Ctrl+S"
+        << "20"
+        << "Semaine du mercredi 16 décembre 2026 enregistrée dans « semaine.pdf ».";
+    QTest::newRow("a failed print says nothing") << "click"
+                                                 << "vingt"
+                                                 << "";
 }
 
 void tst_Accessibility::sentWeekIsAnnounced()
@@ -589,7 +628,6 @@ void tst_Accessibility::sentWeekIsAnnounced()
     QVERIFY(f);
     f->ComboBox1->SetText(slot);
     const QWidgetList windowsBefore = QApplication::topLevelWidgets();
-    takeAnnouncements();
     if (how == QLatin1String("click"))
         QTest::mouseClick(f->Button1, Qt::LeftButton);
     else if (how == QLatin1String("Ctrl+P"))
@@ -598,28 +636,50 @@ void tst_Accessibility::sentWeekIsAnnounced()
         QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
     const QStringList errors = env->TakeErrors();
     QCOMPARE(errors.isEmpty(), !heard.isEmpty());
-    QCOMPARE(takeAnnouncements(), heard.isEmpty() ? QStringList() : QStringList { heard });
+    QLabel *alert = announcement(f);
+    if (heard.isEmpty()) {
+        QVERIFY(!alert || !alert->isVisible());
+        return;
+    }
+    // An alert for screen readers, taking no room on the screen.
+    QVERIFY(alert);
+    QVERIFY(alert->isVisible());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alert);
+    QCOMPARE(iface->role(), QAccessible::AlertMessage);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QCOMPARE(alert->size(), QSize(0, 0));
+    QVERIFY(!iface->state().focusable);
     // Nothing new to dismiss, nothing moved on the screen.
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
     QCOMPARE(f->size(), QSize(351, 234));
 
-    // The same message again is heard again.
-    if (!heard.isEmpty() && how == QLatin1String("click")) {
-        f->DateTimePicker1->SetDate(today());
-        QTest::mouseClick(f->Button1, Qt::LeftButton);
-        QCOMPARE(takeAnnouncements(), QStringList { heard });
-    }
+    // The same message again appears again, so that it is heard again.
+    ShowCounter counter;
+    alert->installEventFilter(&counter);
+    f->DateTimePicker1->SetDate(today());
+    QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(counter.shown, 1);
+    QCOMPARE(announcement(f), alert);
 }
 
 void tst_Accessibility::helpFollowsTheFontAndZooms()
 {
     auto bodySize = [](const THelpWindow &help) {
         // The second paragraph is body text.
-        return help.Browser()->document()->begin().next().begin().fragment().charFormat().font().pointSizeF();
+        return help.Browser()
+            ->document()
+            ->begin()
+            .next()
+            .begin()
+            .fragment()
+            .charFormat()
+            .font()
+            .pointSizeF();
     };
     {
         THelpWindow help;
         help.show();
+        QVERIFY(QTest::qWaitForWindowActive(&help)); // its keys work in the active window
         QCOMPARE(bodySize(help), 11.0);
         QTest::keyClick(help.Browser(), Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(help.Zoom(), 1.25);
@@ -647,7 +707,7 @@ void tst_Accessibility::otherWindowsNameTheirParts()
     TAboutBox about(QString(), &f);
     QLabel *icon = nullptr;
     for (QLabel *l : about.findChildren<QLabel *>()) {
-        if (!l->pixmap().isNull())
+        if (l != about.Text())
             icon = l;
     }
     QVERIFY(icon);

@@ -187,7 +187,8 @@ void tst_MainWindow::controlGeometry()
         QCOMPARE(w->height(), geometry.height());
         auto *label = static_cast<QLabel *>(w);
         QCOMPARE(w->width(),
-            label->fontMetrics().horizontalAdvance(QString(label->text()).remove(QLatin1Char('&'))));
+            label->fontMetrics().horizontalAdvance(
+                QString(label->text()).remove(QLatin1Char('&'))));
         QVERIFY2(w->geometry().right() < f.width(), "label runs out of the window");
     } else {
         QCOMPARE(w->geometry(), geometry);

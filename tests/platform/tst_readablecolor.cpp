@@ -29,7 +29,8 @@ void tst_ReadableColor::contrastRatio()
     QFETCH(QColor, a);
     QFETCH(QColor, b);
     QFETCH(double, ratio);
-    QVERIFY2(qAbs(ContrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(ContrastRatio(a, b))));
+    QVERIFY2(
+        qAbs(ContrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(ContrastRatio(a, b))));
 }
 
 void tst_ReadableColor::readableColor_data()
@@ -40,15 +41,23 @@ void tst_ReadableColor::readableColor_data()
     QTest::addColumn<bool>("kept");
     const QColor red(Qt::red), darkRed(200, 0, 0);
     // The light palettes the colours were drawn on keep them, readable or not.
-    QTest::newRow("light grey window") << red << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << true;
-    QTest::newRow("warm light window") << red << QColor(0xf6, 0xf5, 0xf4) << QColor(0x2e, 0x34, 0x36) << true;
-    QTest::newRow("dark red on white text") << darkRed << QColor(Qt::white) << QColor(Qt::black) << true;
-    QTest::newRow("red on high-contrast black") << red << QColor(Qt::black) << QColor(Qt::white) << true;
+    QTest::newRow("light grey window")
+        << red << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << true;
+    QTest::newRow("warm light window")
+        << red << QColor(0xf6, 0xf5, 0xf4) << QColor(0x2e, 0x34, 0x36) << true;
+    QTest::newRow("dark red on white text")
+        << darkRed << QColor(Qt::white) << QColor(Qt::black) << true;
+    QTest::newRow("red on high-contrast black")
+        << red << QColor(Qt::black) << QColor(Qt::white) << true;
     // Elsewhere the nearest readable shade.
-    QTest::newRow("red on high-contrast white") << red << QColor(Qt::white) << QColor(Qt::black) << false;
-    QTest::newRow("red on a dark grey") << red << QColor(0x35, 0x35, 0x35) << QColor(Qt::white) << false;
-    QTest::newRow("dark red on a dark base") << darkRed << QColor(0x2a, 0x2a, 0x2a) << QColor(0xfc, 0xfc, 0xfc) << false;
-    QTest::newRow("red on a mid grey") << red << QColor(0x80, 0x80, 0x80) << QColor(Qt::black) << false;
+    QTest::newRow("red on high-contrast white")
+        << red << QColor(Qt::white) << QColor(Qt::black) << false;
+    QTest::newRow("red on a dark grey")
+        << red << QColor(0x35, 0x35, 0x35) << QColor(Qt::white) << false;
+    QTest::newRow("dark red on a dark base")
+        << darkRed << QColor(0x2a, 0x2a, 0x2a) << QColor(0xfc, 0xfc, 0xfc) << false;
+    QTest::newRow("red on a mid grey")
+        << red << QColor(0x80, 0x80, 0x80) << QColor(Qt::black) << false;
 }
 
 void tst_ReadableColor::readableColor()
