@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -34,6 +35,7 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
     m_browser->setAccessibleName(QStringLiteral("Texte de l'aide"));
     m_source = QString::fromUtf8(source.readAll());
     showText();
+    m_browser->viewport()->installEventFilter(this);
 
     auto zoom = [this](QList<QKeySequence> keys, auto change) {
         auto *action = new QAction(this);
@@ -58,6 +60,21 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
     const double growth = TForm::DesktopFontGrowth();
     resize(qRound(640 * growth), qRound(600 * growth));
     m_browser->setFocus(); // the keys scroll the text
+}
+
+bool THelpWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt's own Ctrl+wheel zoom leaves the text as it is (see showText): zoom here instead.
+    if (watched == m_browser->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int steps = wheel->angleDelta().y();
+            if (steps != 0)
+                setZoom(steps > 0 ? m_zoom * kZoomStep : m_zoom / kZoomStep);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void THelpWindow::setZoom(double zoom)

@@ -690,6 +690,12 @@ void tst_Accessibility::helpFollowsTheFontAndZooms()
         QCOMPARE(bodySize(help), 8.8);
         QTest::keyClick(help.Browser(), Qt::Key_0, Qt::ControlModifier);
         QCOMPARE(bodySize(help), 11.0);
+        QWidget *viewport = help.Browser()->viewport();
+        const QPointF at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(bodySize(help), 13.75);
     }
     const QFont saved = QApplication::font();
     QFont general = saved;
