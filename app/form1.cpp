@@ -36,7 +36,6 @@ QFont letterFont()
 TForm1::TForm1(QWidget *parent) : TForm(parent)
 {
     SetCaption(QStringLiteral("Tempadix (version 2.01)"));
-    setAccessibleName(QStringLiteral("Tempadix"));
     SetFormFont(windowFont());
     SetClientSize(351, 234);
 

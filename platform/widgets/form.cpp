@@ -3,6 +3,7 @@
 
 #include "application.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -15,6 +16,16 @@ namespace {
 // The general font size at which the window is exactly as designed: Qt's own default, which
 // desktops without font settings of their own give.
 constexpr double kDesignDesktopPointSize = 9.0;
+
+// A plain widget made a window reads as a "filler" to screen readers; this one is the window
+// they name when it gets the focus.
+QAccessibleInterface *formAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TForm"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TForm::TForm(QWidget *parent)
@@ -22,6 +33,8 @@ TForm::TForm(QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                       | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
+    static const bool named = (QAccessible::installFactory(formAccessible), true);
+    Q_UNUSED(named);
 }
 
 double TForm::DesktopFontGrowth()

@@ -64,6 +64,7 @@ QStringList hourNames(const TForm1 &f)
 QWidget *control(TForm1 &f, const QString &name)
 {
     const QHash<QString, QWidget *> controls {
+        { "window", &f },
         { "Label1", f.Label1 },
         { "Label2", f.Label2 },
         { "Label3", f.Label3 },
@@ -243,6 +244,8 @@ void tst_Accessibility::everyControlHasAFrenchName()
     QWidget *w = ::control(*f, control);
     QVERIFY(w);
     QCOMPARE(accessibleName(w), name);
+    if (control == QLatin1String("window"))
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
     if (control == QLatin1String("ComboBox1")) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
         QCOMPARE(iface->role(), QAccessible::ComboBox);
