@@ -48,7 +48,7 @@ def targets(node, relation):
             for i in range(r.getNTargets())]
 
 
-app = wait_for(application)
+app = wait_for(application, tries=300)  # a sanitizer build starts slowly
 if app is None:
     check("the program appears to screen readers", False)
     sys.exit(1)
