@@ -101,7 +101,8 @@ void tst_Appearance::themeFontGrowsTheWindow()
     const int points = qEnvironmentVariableIntValue("TEMPADIX_TEST_DESKTOP_POINTS");
     if (points == 0)
         QSKIP("needs a desktop theme with a chosen font (see tests/app/CMakeLists.txt)");
-    QCOMPARE(QApplication::font().pointSize(), points);
+    QVERIFY2(QApplication::font().pointSize() == points,
+        "the desktop theme did not set the font: is qt6ct installed (scripts/install-deps.sh)?");
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
