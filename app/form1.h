@@ -81,6 +81,11 @@ private:
 
     // The weekday letters above the spin edits, from the date picker's weekday.
     void UpdateDayLetters();
+    // Names each hour box after its day, for screen readers.
+    void NameHourBoxes();
+    // Tells screen readers that the week went to the printer or into a file.
+    void AnnounceSent(TDateTime firstDay);
+    void AnnounceSaved(TDateTime firstDay, const QString &path);
 
     // Shortcuts, tooltips and the right-click menu.
     void CreateCommands();
