@@ -3,6 +3,7 @@
 
 #include "datetime.h"
 #include "holidayzone.h"
+#include "weeknumbering.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,6 +34,12 @@ struct TCommandLine {
     std::optional<QString> Slot;
     std::optional<std::array<int, 7>> FirstHours;
     THolidayZone Zone = THolidayZone::None;
+    bool ZoneGiven = false; // --zone overrides the saved zone
+    std::optional<bool> HolidayNames;
+    std::optional<TWeekNumbering> WeekNumbers;
+    std::optional<bool> Duplex;
+    // The settings file is left unread.
+    bool NoSettings = false;
 
     // The planning is written or printed without a window.
     bool Batch() const { return Run == Action::Pdf || Run == Action::Print; }
@@ -43,7 +50,7 @@ struct TCommandLine {
 TCommandLine ParseCommandLine(const QStringList &arguments);
 // The same from the bytes the system passed: a file name that is not valid UTF-8 is kept as
 // it is in PdfTarget.
-TCommandLine ParseCommandLine(const QList<QByteArray> &nativeArguments);
+TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments);
 
 // The French usage text of --help, and the line of --version.
 QString HelpText();

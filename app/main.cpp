@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "exceptions.h"
 #include "form1.h"
+#include "officesettings.h"
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
-    const TCommandLine commandLine = ParseCommandLine(arguments);
+    const TCommandLine commandLine = ParseNativeCommandLine(arguments);
     if (!commandLine.UsageError.isEmpty()) {
         write(stderr, UsageErrorText(commandLine.UsageError));
         return 2;
@@ -106,8 +107,10 @@ int main(int argc, char *argv[])
         UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(RegionalLocale()));
         application.SetTitle(QStringLiteral("Tempadix"));
+        // A broken settings file stops nothing: its bad values fall back, the user is told once.
+        const TSettingsRead saved = ReadStartSettings(commandLine);
         if (commandLine.Batch())
-            return RunBatch(commandLine);
+            return RunBatch(commandLine, saved);
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
@@ -122,7 +125,7 @@ int main(int argc, char *argv[])
         InstallDesktopOpener();
         TForm1 mainForm;
         form = &mainForm;
-        ApplyPresets(mainForm, commandLine);
+        StartWindow(mainForm, commandLine, saved);
         application.SetMainForm(&mainForm);
         mainForm.show();
         mainForm.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);

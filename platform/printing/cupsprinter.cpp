@@ -221,9 +221,18 @@ void TCupsPrinter::deliver()
 
 void TCupsPrinter::submit(std::shared_ptr<const TDocumentData> pdf)
 {
-    ScopedFlag asking(m_waiting);
-    SubmitDocument(m_destination, *m_settings, std::move(pdf),
-        m_orientation == TPrinterOrientation::Portrait, m_timeoutMs);
+    {
+        ScopedFlag asking(m_waiting);
+        SubmitDocument(m_destination, *m_settings, std::move(pdf),
+            m_orientation == TPrinterOrientation::Portrait, m_duplex, m_timeoutMs);
+    }
+    if (m_duplex && !m_settings->duplex && !m_oneSidedToldOnce) {
+        m_oneSidedToldOnce = true;
+        if (OnNotice)
+            OnNotice(QStringLiteral("L'imprimante « %1 » n'imprime pas en recto verso : le "
+                                    "planning a été imprimé en recto seul")
+                         .arg(DestinationName()));
+    }
 }
 
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
