@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "cupsconnection.h"
+#include "sysutils.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,8 +20,8 @@ TPasswordDialog::TPasswordDialog(
     setWindowTitle(app ? app->Title() : QStringLiteral("Tempadix"));
     setModal(true);
 
-    QString text = QStringLiteral("L'imprimante « %1 » demande le mot de passe de l'utilisateur "
-                                  "« %2 ».")
+    QString text = FrenchSpacing(QStringLiteral("L'imprimante « %1 » demande le mot de passe de "
+                                                "l'utilisateur « %2 »."))
                        .arg(printer, user);
     if (retry)
         text = QStringLiteral("Le mot de passe a été refusé. ") + text;
@@ -32,7 +33,7 @@ TPasswordDialog::TPasswordDialog(
     Password = new QLineEdit(this);
     Password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("&Mot de passe :"), Password);
+    form->addRow(FrenchSpacing(QStringLiteral("&Mot de passe :")), Password);
 
     auto *buttons = new QDialogButtonBox(this);
     OkButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

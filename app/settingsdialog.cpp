@@ -4,6 +4,7 @@
 #include "application.h"
 #include "cupsdestination.h"
 #include "exceptions.h"
+#include "sysutils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,8 +39,8 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     }
 
     m_zone = new QComboBox(this);
-    m_zone->addItem(
-        QStringLiteral("Aucune : jours fériés nationaux seulement"), int(THolidayZone::None));
+    m_zone->addItem(FrenchSpacing(QStringLiteral("Aucune : jours fériés nationaux seulement")),
+        int(THolidayZone::None));
     for (THolidayZone zone : HolidayZones())
         m_zone->addItem(HolidayZoneTitle(zone), int(zone));
 
@@ -47,11 +48,11 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         = new QCheckBox(QStringLiteral("&Noms des jours fériés sous l'en-tête des jours"), this);
 
     m_weekNumbers = new QComboBox(this);
-    m_weekNumbers->addItem(
-        QStringLiteral("Tempadix (par défaut) : la semaine 1 est celle du 2 janvier"),
+    m_weekNumbers->addItem(FrenchSpacing(QStringLiteral(
+                               "Tempadix (par défaut) : la semaine 1 est celle du 2 janvier")),
         int(TWeekNumbering::Tempadix));
-    m_weekNumbers->addItem(
-        QStringLiteral("ISO 8601 : la semaine 1 est celle du premier jeudi de l'année"),
+    m_weekNumbers->addItem(FrenchSpacing(QStringLiteral(
+                               "ISO 8601 : la semaine 1 est celle du premier jeudi de l'année")),
         int(TWeekNumbering::Iso));
 
     m_printer = new QComboBox(this);
@@ -71,7 +72,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
 
     auto *form = new QFormLayout;
     auto row = [&](const QString &text, QWidget *field, QLayout *layout = nullptr) {
-        auto *label = new QLabel(text, this);
+        auto *label = new QLabel(FrenchSpacing(text), this);
         label->setBuddy(field);
         if (layout)
             form->addRow(label, layout);
@@ -156,7 +157,8 @@ void TSettingsDialog::listQueues()
     }
     if (!failure.isEmpty())
         m_printerNote->setText(
-            QStringLiteral("Les imprimantes n'ont pas pu être listées : %1.").arg(failure));
+            FrenchSpacing(QStringLiteral("Les imprimantes n'ont pas pu être listées : %1."))
+                .arg(failure));
     else if (queues.isEmpty())
         m_printerNote->setText(QStringLiteral("Aucune imprimante n'est installée."));
     else
@@ -184,9 +186,10 @@ void TSettingsDialog::save()
 {
     const auto settings = Settings();
     if (!settings) {
-        m_error->setText(QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : "
-                                        "un nombre entier de minutes, de 1 à 119.")
-                             .arg(m_slot->currentText()));
+        m_error->setText(
+            FrenchSpacing(QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : "
+                                         "un nombre entier de minutes, de 1 à 119."))
+                .arg(m_slot->currentText()));
         m_error->show();
         m_slot->setFocus(Qt::OtherFocusReason);
         return;

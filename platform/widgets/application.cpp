@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "exceptions.h"
+#include "sysutils.h"
 #include "termination.h"
 
 #include <QApplication>
@@ -92,7 +93,8 @@ void TApplication::HandleException() noexcept
 
 void TApplication::ShowException(const Exception &error)
 {
-    const QString text = ErrorBoxText(error.Message());
+    // French typography: the space before : ; ? ! and inside « » must not break a line.
+    const QString text = FrenchSpacing(ErrorBoxText(error.Message()));
     if (m_hook) {
         m_hook(m_title, text);
         return;
@@ -104,8 +106,9 @@ void TApplication::ShowException(const Exception &error)
     box.exec();
 }
 
-void TApplication::ShowNotice(const QString &text, bool warning)
+void TApplication::ShowNotice(const QString &notice, bool warning)
 {
+    const QString text = FrenchSpacing(notice);
     if (m_hook) {
         m_hook(m_title, text);
         return;

@@ -8,7 +8,10 @@ TestEnvironment::TestEnvironment()
     SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
     App.SetTitle(QStringLiteral("Tempadix"));
     App.SetMessageBoxHookForTesting(
-            [this](const QString &, const QString &text) { m_errors.append(text); });
+            [this](const QString &, const QString &text) {
+                // Suites compare the wording; tst_application checks the boxes' typography.
+                m_errors.append(QString(text).replace(QChar(0x00A0), u' '));
+            });
 }
 
 TestEnvironment::~TestEnvironment() = default;

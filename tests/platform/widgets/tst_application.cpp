@@ -16,6 +16,8 @@ private slots:
     void handlerErrorsReachTheBox_data();
     void handlerErrorsReachTheBox();
     void errorBoxLooksAsItShould();
+    void boxesKeepFrenchSpacing_data();
+    void boxesKeepFrenchSpacing();
     void startupErrorText();
 };
 
@@ -100,6 +102,37 @@ void tst_Application::errorBoxLooksAsItShould()
     QVERIFY(modal); // the other windows take no input while it shows
     QVERIFY(ownedByMain);
     QVERIFY(plain); // typed text is shown as typed, never as markup
+}
+
+void tst_Application::boxesKeepFrenchSpacing_data()
+{
+    QTest::addColumn<bool>("notice");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    const QString nbsp(QChar(0x00A0));
+    QTest::newRow("error box") << false
+                               << "Le planning n'a pas pu être enregistré dans « a.pdf » : plein"
+                               << "Le planning n'a pas pu être enregistré dans «" + nbsp + "a.pdf"
+                                      + nbsp + "»" + nbsp + ": plein.";
+    QTest::newRow("notice") << true << "Valeurs remplacées ; voyez-vous ? Oui !"
+                            << "Valeurs remplacées" + nbsp + "; voyez-vous" + nbsp + "? Oui"
+                                   + nbsp + "!";
+    QTest::newRow("nothing to space") << false << "Impression en cours" << "Impression en cours.";
+}
+
+void tst_Application::boxesKeepFrenchSpacing()
+{
+    QFETCH(bool, notice);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    TApplication app;
+    QStringList texts;
+    app.SetMessageBoxHookForTesting([&](const QString &, const QString &text) { texts << text; });
+    if (notice)
+        app.ShowNotice(message, true);
+    else
+        app.ShowException(EPrinter(message));
+    QCOMPARE(texts, QStringList { shown });
 }
 
 void tst_Application::startupErrorText()
