@@ -3,10 +3,12 @@
 #include "batchrun.h"
 #include "commandline.h"
 #include "exceptions.h"
+#include "firstframe.h"
 #include "form1.h"
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
+#include "startupmarks.h"
 #include "translations.h"
 #include "windowactivation.h"
 
@@ -39,10 +41,17 @@ void write(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+void setProgramIcon()
+{
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("tempadix"), QIcon(QStringLiteral(":/tempadix/tempadix-32.png"))));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    MarkStartup("main");
     // Read before Qt starts: a batch run chooses the platform Qt starts with.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -67,17 +76,18 @@ int main(int argc, char *argv[])
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tempadix"));
     QApplication::setDesktopFileName(QStringLiteral("tempadix"));
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("tempadix"), QIcon(QStringLiteral(":/tempadix/tempadix-32.png"))));
+    MarkStartup("application");
 
     TApplication application;
     try {
-        LoadQtTranslations(qtApp);
         UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
         application.SetTitle(QStringLiteral("Tempadix"));
-        if (commandLine.Batch())
+        MarkStartup("translations");
+        if (commandLine.Batch()) {
+            LoadQtTranslations(qtApp);
             return RunBatch(commandLine);
+        }
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
@@ -87,13 +97,21 @@ int main(int argc, char *argv[])
             })) {
             return 0;
         }
+        MarkStartup("running-copy");
 
         InstallPasswordDialog();
         TForm1 mainForm;
         form = &mainForm;
         ApplyPresets(mainForm, commandLine);
         application.SetMainForm(&mainForm);
+        MarkStartup("window");
         mainForm.show();
+        // The taskbar icon (its decoders and icon theme) and Qt's own texts (context menus,
+        // dialog buttons) are needed only once the window is up.
+        AfterFirstFrame(&mainForm, [&qtApp] {
+            setProgramIcon();
+            LoadQtTranslations(qtApp);
+        });
         mainForm.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
         g_starting = false;
         return qtApp.exec();
