@@ -28,9 +28,9 @@ public:
     // Posts a quit request: the event loop ends when it takes it. Waits under way give up
     // at once (they throw EAbort).
     void Terminate();
-    bool Terminating() const { return m_terminating; }
+    bool Terminating() const;
     // Lets tests go on after a termination they asked for.
-    void ClearTerminationForTesting() { m_terminating = false; }
+    void ClearTerminationForTesting();
 
     // Shows the error box for the exception being handled; call from inside a catch block.
     // EAbort shows nothing.
@@ -50,7 +50,6 @@ public:
 private:
     QString m_title;
     QWidget *m_mainForm = nullptr;
-    bool m_terminating = false;
     MessageBoxHook m_hook;
 };
 

@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "exceptions.h"
+#include "termination.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,12 +23,25 @@ TApplication *Application()
 TApplication::TApplication()
 {
     g_application = this;
+    SetTerminationRequested(false);
 }
 
 TApplication::~TApplication()
 {
-    if (g_application == this)
+    if (g_application == this) {
         g_application = nullptr;
+        SetTerminationRequested(false);
+    }
+}
+
+bool TApplication::Terminating() const
+{
+    return TerminationRequested();
+}
+
+void TApplication::ClearTerminationForTesting()
+{
+    SetTerminationRequested(false);
 }
 
 void TApplication::SetTitle(const QString &title)
@@ -43,7 +57,7 @@ QString TApplication::ExeName() const
 
 void TApplication::Terminate()
 {
-    m_terminating = true;
+    SetTerminationRequested(true);
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

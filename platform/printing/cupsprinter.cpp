@@ -3,6 +3,7 @@
 
 #include "cupssubmission.h"
 #include "exceptions.h"
+#include "pagelayout.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,7 +23,7 @@ constexpr double A4HeightMm = 297.0;
 
 int pixels(double mm)
 {
-    return qRound(mm * TCupsPrinter::Resolution / 25.4);
+    return MillimetresToPixels(mm, TCupsPrinter::Resolution);
 }
 
 // Raises a flag for the length of a scope.
@@ -105,13 +106,7 @@ void TCupsPrinter::SetOrientation(TPrinterOrientation orientation)
 
 QPageLayout TCupsPrinter::pageLayout() const
 {
-    const QMarginsF &m = m_marginsMm;
-    if (m_orientation == TPrinterOrientation::Portrait)
-        return QPageLayout(
-            QPageSize(QPageSize::A4), QPageLayout::Portrait, m, QPageLayout::Millimeter);
-    // The sheet turned a quarter to the left: its top edge becomes the left one.
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-        QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
+    return PageLayoutFor(QPageSize(QPageSize::A4), m_orientation, m_marginsMm);
 }
 
 int TCupsPrinter::PageWidth()

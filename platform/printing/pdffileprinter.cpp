@@ -2,6 +2,7 @@
 #include "pdffileprinter.h"
 
 #include "exceptions.h"
+#include "pagelayout.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -33,7 +34,7 @@ bool writeWhole(QSaveFile &file, const QByteArray &data)
 
 int pixels(double mm)
 {
-    return qRound(mm * TPdfFilePrinter::Resolution / 25.4);
+    return MillimetresToPixels(mm, TPdfFilePrinter::Resolution);
 }
 } // namespace
 
@@ -57,12 +58,7 @@ void TPdfFilePrinter::SetOrientation(TPrinterOrientation orientation)
 
 QPageLayout TPdfFilePrinter::pageLayout() const
 {
-    const QMarginsF &m = m_marginsMm;
-    if (m_orientation == TPrinterOrientation::Portrait)
-        return QPageLayout(m_paper, QPageLayout::Portrait, m, QPageLayout::Millimeter);
-    // The sheet turned a quarter to the left: its top edge becomes the left one.
-    return QPageLayout(m_paper, QPageLayout::Landscape,
-        QMarginsF(m.top(), m.right(), m.bottom(), m.left()), QPageLayout::Millimeter);
+    return PageLayoutFor(m_paper, m_orientation, m_marginsMm);
 }
 
 int TPdfFilePrinter::PageWidth()

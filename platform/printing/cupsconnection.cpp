@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cupsconnection.h"
 
-#include "application.h"
 #include "exceptions.h"
+#include "termination.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,8 +34,7 @@ TPasswordPrompt &passwordPrompt()
 
 bool terminating()
 {
-    const TApplication *app = Application();
-    return app && app->Terminating();
+    return TerminationRequested();
 }
 
 void wipe(QByteArray &secret)

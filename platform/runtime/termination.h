@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Whether the program has been asked to end. Waits that must not outlast the program give up
+// when it is set; the application object sets it.
+bool TerminationRequested();
+void SetTerminationRequested(bool requested);
