@@ -3,12 +3,12 @@
 
 #include "aboutbox.h"
 #include "application.h"
-#include "cupsprinter.h"
 #include "exceptions.h"
 #include "pdffiledialog.h"
 #include "pdffileprinter.h"
 #include "pictureprinter.h"
 #include "previewwindow.h"
+#include "spoolerprinter.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +37,7 @@ private:
 // after the printer has been used: asking the spooler here could keep the window waiting.
 QSize previewPageSize()
 {
-    if (auto *cups = dynamic_cast<TCupsPrinter *>(&Printer());
+    if (auto *cups = dynamic_cast<TSpoolerPrinter *>(&Printer());
         cups && !cups->DestinationName().isEmpty()) {
         try {
             const int a = cups->PageWidth();

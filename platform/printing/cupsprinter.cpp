@@ -223,9 +223,14 @@ void TCupsPrinter::submit(const QByteArray &pdf)
         m_timeoutMs);
 }
 
-std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
+namespace {
+// Linked into a program (the suites), this printer stands in for the module: it shares the
+// program's own termination request and password prompt.
+TSpoolerPrinter *createLinked(const TSpoolerHost &, const QString &destination)
 {
-    auto printer = std::make_unique<TCupsPrinter>();
+    auto *printer = new TCupsPrinter;
     printer->SetRequestedDestination(destination);
     return printer;
 }
+[[maybe_unused]] const bool g_linked = (SetLinkedSpooler(&createLinked), true);
+} // namespace

@@ -3,7 +3,7 @@
 
 #include "cupsdestination.h"
 #include "pdfcanvas.h"
-#include "printer.h"
+#include "spoolerprinter.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,7 +19,7 @@ class QPdfWriter;
 // The printer object for the system's default CUPS destination (CUPS_SERVER and lpoptions
 // apply). Pages are drawn into a PDF held in memory, A4 at 600 dpi less the destination's
 // hardware margins, and handed to the spooler when the document ends.
-class TCupsPrinter : public TPrinter {
+class TCupsPrinter : public TSpoolerPrinter {
 public:
     static constexpr int Resolution = 600;
 
@@ -41,7 +41,7 @@ public:
     TCanvas &Canvas() override { return m_canvas; }
 
     // The destination's name once it has been found, else empty.
-    QString DestinationName() const;
+    QString DestinationName() const override;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
     // True while the spooler is being asked; the window's events run meanwhile.
