@@ -13,6 +13,10 @@
 #include "windowactivation.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,10 +45,16 @@ void write(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// The taskbar's icon is the bundled one, read by Qt's own PNG reader told not to probe the image
+// plugins: the probe and the icon theme's SVG engine would load libraries for a 32-pixel image.
 void setProgramIcon()
 {
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("tempadix"), QIcon(QStringLiteral(":/tempadix/tempadix-32.png"))));
+    QFile file(QStringLiteral(":/tempadix/tempadix-32.png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
 } // namespace

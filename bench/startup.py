@@ -27,7 +27,7 @@ PHASES = [
 ]
 
 disp_name, tempadix, minimal = sys.argv[1:4]
-rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 9
+rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 15
 os.environ["DISPLAY"] = disp_name
 os.environ["TEMPADIX_STARTUP_MARKS"] = "1"
 d = display.Display(disp_name)
