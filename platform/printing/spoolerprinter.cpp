@@ -29,16 +29,17 @@ TSpoolerFactory spoolerFactory()
     // that the environment or the input could name.
     const QStringList folders { QCoreApplication::applicationDirPath(),
         QStringLiteral(TEMPADIX_LIBDIR) };
-    QString reason;
+    QString path;
     for (const QString &folder : folders) {
-        QLibrary module(folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile));
-        loaded = reinterpret_cast<TSpoolerFactory>(module.resolve(SpoolerFactoryName));
+        path = folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile);
+        loaded = reinterpret_cast<TSpoolerFactory>(QLibrary(path).resolve(SpoolerFactoryName));
         if (loaded)
             return loaded;
-        reason = module.errorString(); // the installed place's, tried last
     }
-    throw EPrinter(
-        QStringLiteral("Le module d'impression n'a pas pu être chargé (%1)").arg(reason));
+    // The installed place, tried last, is the one to name.
+    throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas être "
+                                  "chargé")
+                       .arg(path));
 }
 
 // Stands for the module's printer until a use needs it; what can be told without the spooler
