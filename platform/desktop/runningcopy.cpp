@@ -70,8 +70,6 @@ bool isOwnSocket(const QString &path)
         && info.st_uid == ::getuid();
 }
 
-// Held while a copy finds out whether it is the first on its display, so that two copies
-// started together take turns and only one of them finds nobody.
 bool socketAddress(const QString &path, sockaddr_un &address)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -83,6 +81,8 @@ bool socketAddress(const QString &path, sockaddr_un &address)
     return true;
 }
 
+// Held while a copy finds out whether it is the first on its display, so that two copies
+// started together take turns and only one of them finds nobody.
 class ClaimLock {
 public:
     explicit ClaimLock(const QString &path)
