@@ -17,6 +17,7 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
     icon->setPixmap(
         QIcon::fromTheme(QStringLiteral("tempadix"), QApplication::windowIcon()).pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
+    icon->setAccessibleName(QStringLiteral("Icône de Tempadix"));
 
     const QString homepage = QString::fromLatin1(Homepage);
     m_text = new QLabel(
@@ -31,7 +32,7 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
     m_text->setOpenExternalLinks(true);
     m_text->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
-    auto *close = new QPushButton(QStringLiteral("Fermer"));
+    auto *close = new QPushButton(QStringLiteral("&Fermer"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *body = new QHBoxLayout;

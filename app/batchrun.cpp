@@ -58,11 +58,15 @@ void PrepareBatchRun()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int RunBatch(const TCommandLine &commandLine)
+int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
 {
+    if (const QString warning = saved.Warning(); !warning.isEmpty())
+        printError(warning);
+    const TOfficeSettings &settings = saved.Settings;
     try {
         // The inputs sit in a window that is never shown, as a person would have set them.
         TForm1 form;
+        ApplySettings(form, settings);
         ApplyPresets(form, commandLine);
         form.FormShow();
         requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
@@ -72,7 +76,9 @@ int RunBatch(const TCommandLine &commandLine)
             target = std::make_unique<TPdfFilePrinter>(
                 commandLine.PdfPath, QPageSize(commandLine.Paper));
         else
-            target = CreateSystemPrinter(commandLine.PrinterName);
+            target = SettingsPrinter(
+                commandLine.PrinterName.isEmpty() ? settings.PrinterName : commandLine.PrinterName,
+                commandLine.Duplex.value_or(settings.Duplex), printError);
         auto gathering = std::make_unique<TGatheringPrinter>(std::move(target));
         TGatheringPrinter &weeks = *gathering;
         ScopedPrinter scoped(std::move(gathering));

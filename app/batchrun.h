@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "officesettings.h"
+
 struct TCommandLine;
 
 // A batch run needs no display: unless the user chose a platform, Qt draws offscreen. Qt's own
@@ -10,6 +12,8 @@ struct TCommandLine;
 void PrepareBatchRun();
 
 // Writes or prints the planning's weeks without a window, through the window's own print job,
-// all of them in one document; an error goes to standard error. Returns the exit status: 0,
-// or 1 when the planning could not be written or printed.
-int RunBatch(const TCommandLine &commandLine);
+// all of them in one document; an error goes to standard error. The office's settings come
+// first (a warning about their file goes to standard error too) and every option given
+// overrides them. Returns the exit status: 0, or 1 when the planning could not be written or
+// printed.
+int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved = {});

@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include "form1.h"
+#include "officesettings.h"
 #include "sysutils.h"
 
 #include <QDate>
@@ -27,6 +28,12 @@ constexpr OptionSpec kOptions[] = {
     { "hours", 0, true },
     { "zone", 0, true },
     { "paper", 0, true },
+    { "holiday-names", 0, false },
+    { "no-holiday-names", 0, false },
+    { "week-numbers", 0, true },
+    { "duplex", 0, false },
+    { "no-duplex", 0, false },
+    { "no-settings", 0, false },
     { "help", 'h', false },
     { "version", 'V', false },
 };
@@ -96,21 +103,6 @@ std::optional<TDateTime> parseDate(const QString &text)
     return EncodeDate(Word(year), Word(month), Word(day));
 }
 
-std::optional<std::array<int, 7>> parseHours(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 1 && parts.size() != 7)
-        return std::nullopt;
-    std::array<int, 7> hours {};
-    for (int i = 0; i < 7; ++i) {
-        const QString part = parts.at(parts.size() == 1 ? 0 : i).trimmed();
-        if (!isDecimal(part) || part.size() > 9 || part.toInt() > 12)
-            return std::nullopt;
-        hours[size_t(i)] = part.toInt();
-    }
-    return hours;
-}
-
 std::optional<QPageSize::PageSizeId> parsePaper(const QString &text)
 {
     const QString name = text.toLower();
@@ -145,23 +137,34 @@ bool take(const GivenOption &o, TCommandLine &result)
                 QStringLiteral("un nombre entier d'au moins 1"));
     } else if (name == QLatin1String("slot")) {
         // Read as the window reads the slot text; lengths it cannot print are refused here.
-        int minutes = 0;
-        if (!TryStrToInt(o.value, minutes) || minutes < 1 || minutes >= 120)
+        result.Slot = ParseSlot(o.value);
+        if (!result.Slot)
             error = badValue(o, QStringLiteral("durée de rendez-vous incorrecte"),
                 QStringLiteral("un nombre entier de minutes, de 1 à 119"));
-        else
-            result.Slot = IntToStr(minutes);
     } else if (name == QLatin1String("hours")) {
-        result.FirstHours = parseHours(o.value);
+        result.FirstHours = ParseFirstHours(o.value);
         if (!result.FirstHours)
             error = badValue(o, QStringLiteral("heures incorrectes"),
                 QStringLiteral("une heure de 0 à 12, ou sept séparées par des virgules"));
     } else if (name == QLatin1String("zone")) {
         const auto zone = HolidayZoneFromName(o.value);
+        result.ZoneGiven = true;
         if (zone)
             result.Zone = *zone;
         else
             error = badValue(o, QStringLiteral("zone inconnue"), HolidayZoneNames());
+    } else if (name == QLatin1String("holiday-names")
+        || name == QLatin1String("no-holiday-names")) {
+        result.HolidayNames = name == QLatin1String("holiday-names");
+    } else if (name == QLatin1String("week-numbers")) {
+        result.WeekNumbers = WeekNumberingFromName(o.value);
+        if (!result.WeekNumbers)
+            error = badValue(o, QStringLiteral("numérotation des semaines inconnue"),
+                QStringLiteral("iso ou tempadix"));
+    } else if (name == QLatin1String("duplex") || name == QLatin1String("no-duplex")) {
+        result.Duplex = name == QLatin1String("duplex");
+    } else if (name == QLatin1String("no-settings")) {
+        result.NoSettings = true;
     } else if (name == QLatin1String("paper")) {
         const auto paper = parsePaper(o.value);
         if (paper)
@@ -274,6 +277,10 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         result.UsageError = QStringLiteral("%1 ne vaut qu'avec « --pdf » : l'imprimante a son "
                                            "propre papier")
                                 .arg(quoted(spelling(given, { "paper" })));
+    } else if ((has(given, "duplex") || has(given, "no-duplex")) && pdf) {
+        result.UsageError = QStringLiteral("%1 ne vaut pas avec « --pdf » : le recto verso est "
+                                           "l'affaire de l'imprimante")
+                                .arg(quoted(spelling(given, { "duplex", "no-duplex" })));
     } else if (has(given, "weeks") && !pdf && !print) {
         result.UsageError
             = QStringLiteral("%1 ne vaut qu'avec « --pdf », « --print » ou « --printer »")
@@ -330,6 +337,20 @@ QString HelpText()
         "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
         "                         martinique (972), guyane (973), reunion (974),\n"
         "                         mayotte (976), saint-barthelemy, saint-martin\n"
+        "      --holiday-names    écrit le nom de chaque jour férié sous l'en-tête du\n"
+        "                         jour (--no-holiday-names : sans les noms, par défaut)\n"
+        "      --week-numbers NUMÉROTATION\n"
+        "                         tempadix (par défaut) : la semaine 1 est celle du\n"
+        "                         2 janvier et le compte va jusqu'au 31 décembre (53) ;\n"
+        "                         iso : semaines ISO 8601, la semaine 1 est celle du\n"
+        "                         premier jeudi de l'année\n"
+        "      --duplex           imprime en recto verso (bord long) quand l'imprimante\n"
+        "                         le permet (--no-duplex : en recto seul, par défaut)\n"
+        "\n"
+        "Réglages du cabinet : ~/.config/tempadix/tempadix.conf (voir man tempadix),\n"
+        "modifiés par « Réglages… » dans le menu du clic droit de la fenêtre ; chaque\n"
+        "option l'emporte sur le fichier.\n"
+        "      --no-settings      ignore le fichier de réglages\n"
         "\n"
         "  -h, --help             affiche cette aide et quitte\n"
         "  -V, --version          affiche la version et quitte\n"
@@ -353,5 +374,10 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         for (size_t i = 0; i < 7; ++i)
             spins[i]->SetValue((*commandLine.FirstHours)[i]);
     }
-    form.Zone = commandLine.Zone;
+    if (commandLine.ZoneGiven)
+        form.Zone = commandLine.Zone;
+    if (commandLine.HolidayNames)
+        form.HolidayNames = *commandLine.HolidayNames;
+    if (commandLine.WeekNumbers)
+        form.WeekNumbers = *commandLine.WeekNumbers;
 }

@@ -3,6 +3,7 @@
 
 #include "datetime.h"
 #include "holidayzone.h"
+#include "weeknumbering.h"
 
 #include <QPageSize>
 #include <QString>
@@ -30,6 +31,12 @@ struct TCommandLine {
     std::optional<QString> Slot;
     std::optional<std::array<int, 7>> FirstHours;
     THolidayZone Zone = THolidayZone::None;
+    bool ZoneGiven = false; // --zone overrides the saved zone
+    std::optional<bool> HolidayNames;
+    std::optional<TWeekNumbering> WeekNumbers;
+    std::optional<bool> Duplex;
+    // The settings file is left unread.
+    bool NoSettings = false;
 
     // The planning is written or printed without a window.
     bool Batch() const { return Run == Action::Pdf || Run == Action::Print; }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
+#include "readablecolor.h"
 
+#include <QFileInfo>
 #include <QFont>
 
 namespace {
@@ -51,21 +54,21 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         return s;
     };
 
-    // Creation order is the design's; the tab order is set below.
-    Label1 = label(8, 8, 126, 13, QStringLiteral("Date de début du planning"));
-    Label2 = label(232, 8, 113, 13, QStringLiteral("Durée rendez-vous (mn)"));
+    // Creation order is the design's; the tab order is set below. The letters after "&" (Alt+D,
+    // Alt+U, Alt+H, Alt+I, Alt+A) reach the controls from the keyboard; R stays free.
+    Label1 = label(8, 8, 126, 13, QStringLiteral("&Date de début du planning"));
+    Label2 = label(232, 8, 113, 13, QStringLiteral("D&urée rendez-vous (mn)"));
     Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 L'équipe Tempadix"));
-    Label4 = label(8, 88, 221, 13, QStringLiteral("Heure de début du planning pour chaque jour :"));
-    const QFont letters = letterFont();
-    QPalette red;
-    red.setColor(QPalette::WindowText, Qt::red);
+    Label4
+        = label(8, 88, 221, 13, QStringLiteral("&Heure de début du planning pour chaque jour :"));
+    const QFont letters = ScaledFont(letterFont());
     const int letterWidths[7] = { 11, 15, 15, 10, 13, 13, 14 };
     const char *initials = "LMMJVSD";
     TLabel **letterLabels[7] = { &Label5, &Label6, &Label7, &Label8, &Label9, &Label10, &Label11 };
     for (int i = 0; i < 7; ++i) {
         auto *l = new TLabel(this);
         l->setFont(letters);
-        l->setPalette(red);
+        KeepReadableTextColor(l, Qt::red);
         Place(l, 24 + 48 * i, 112, letterWidths[i], 20);
         l->SetCaption(QString(QChar::fromLatin1(initials[i])));
         *letterLabels[i] = l;
@@ -82,11 +85,11 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
     Button1 = new TButton(this);
     Place(Button1, 224, 176, 75, 25);
-    Button1->setText(QStringLiteral("Imprimer"));
+    Button1->setText(QStringLiteral("&Imprimer"));
 
     Button2 = new TButton(this);
     Place(Button2, 40, 176, 75, 25);
-    Button2->setText(QStringLiteral("Aide"));
+    Button2->setText(QStringLiteral("&Aide"));
 
     SpinEdit1 = spin(8);
     SpinEdit2 = spin(56);
@@ -105,11 +108,29 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Button1->setFocusPolicy(Qt::StrongFocus);
     Button2->setFocusPolicy(Qt::StrongFocus);
 
+    // The captions name their controls for the keyboard and for screen readers.
+    Label1->SetFocusControl(DateTimePicker1);
+    Label2->SetFocusControl(ComboBox1);
+    Label4->SetFocusControl(SpinEdit1);
+    DateTimePicker1->setAccessibleName(QStringLiteral("Date de début du planning"));
+    ComboBox1->setAccessibleName(QStringLiteral("Durée rendez-vous (mn)"));
+    NameHourBoxes();
+
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
-    Button1->OnClick = [this] { Button1Click(); };
+    // Alt+I presses the button without moving the focus; the print job needs it moved, as a
+    // click moves it, so that a spin edit being left is clamped first.
+    Button1->OnClick = [this] {
+        Button1->setFocus(Qt::ShortcutFocusReason);
+        const TDateTime firstDay = DateTimePicker1->DateTime();
+        Button1Click();
+        AnnounceSent(firstDay);
+    };
     Button2->OnClick = [this] { Button2Click(); };
     DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
+    // Typed, stepped or wheeled, a new first day relabels the days at once: stale letters had
+    // people set the hours of the wrong days.
+    DateTimePicker1->OnChange = [this] { UpdateDayLetters(); };
     CreateCommands();
 }
 
@@ -142,6 +163,37 @@ void TForm1::UpdateDayLetters()
     static const char initials[] = "DLMMJVS"; // by DayOfWeek - 1, Sunday first
     const int first = DayOfWeek(DateTimePicker1->DateTime()) - 1;
     TLabel *letters[7] = { Label5, Label6, Label7, Label8, Label9, Label10, Label11 };
-    for (int n = 0; n < 7; ++n)
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    for (int n = 0; n < 7; ++n) {
         letters[n]->SetCaption(QString(QChar::fromLatin1(initials[(first + n) % 7])));
+        // A screen reader says the day a letter stands for, not the letter.
+        letters[n]->setAccessibleName(FormatDateTime(QStringLiteral("dddd"), firstDay + n));
+    }
+    NameHourBoxes();
+}
+
+void TForm1::NameHourBoxes()
+{
+    // Seven boxes alike: only their names tell a screen reader's user which day each one sets.
+    TSpinEdit *hours[7]
+        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    for (int n = 0; n < 7; ++n)
+        hours[n]->setAccessibleName(QStringLiteral("Heure de début, ")
+            + FormatDateTime(QStringLiteral("dddd d mmmm"), firstDay + n));
+}
+
+void TForm1::AnnounceSent(TDateTime firstDay)
+{
+    Announce(this,
+        QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
+            .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));
+}
+
+void TForm1::AnnounceSaved(TDateTime firstDay, const QString &path)
+{
+    Announce(this,
+        QStringLiteral("Semaine du %1 enregistrée dans « %2 ».")
+            .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay),
+                QFileInfo(path).fileName()));
 }

@@ -6,6 +6,7 @@
 #include "form.h"
 #include "holidayzone.h"
 #include "sheetunits.h"
+#include "weeknumbering.h"
 
 #include <QList>
 #include <QPicture>
@@ -53,11 +54,19 @@ public:
     void PreviewClick();
     void SavePdfClick();
     void AboutClick();
+    void SettingsClick();
+    // Tells the user about a job that printed all the same (a queue without two-sided
+    // printing), once the job is over rather than inside its hand-over to the spooler.
+    static void ShowPrinterNotice(const QString &message);
 
     // Presets from the command line: the first day shown instead of today, and the region whose
     // holidays are printed in red besides the national ones.
     std::optional<TDateTime> PresetDate;
     THolidayZone Zone = THolidayZone::None;
+    // The office's choices for the sheet: each holiday's name under its day's header, and the
+    // numbering of the week label.
+    bool HolidayNames = false;
+    TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
 
 private:
     friend struct TForm1Access; // tests
@@ -65,11 +74,18 @@ private:
     // Calendar rules (calendar/).
     TDateTime EasterSunday(Word year);
     bool IsHoliday(TDateTime date, THolidayZone zone);
+    QString HolidayName(TDateTime date, THolidayZone zone);
     int DaysInMonth(int month, int year);
     int WeekNumber(TDateTime date);
+    int IsoWeekNumber(TDateTime date);
 
     // The weekday letters above the spin edits, from the date picker's weekday.
     void UpdateDayLetters();
+    // Names each hour box after its day, for screen readers.
+    void NameHourBoxes();
+    // Tells screen readers that the week went to the printer or into a file.
+    void AnnounceSent(TDateTime firstDay);
+    void AnnounceSaved(TDateTime firstDay, const QString &path);
 
     // Shortcuts, tooltips and the right-click menu.
     void CreateCommands();

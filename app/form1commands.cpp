@@ -4,16 +4,20 @@
 #include "aboutbox.h"
 #include "application.h"
 #include "exceptions.h"
+#include "officesettings.h"
 #include "pdffiledialog.h"
 #include "pdffileprinter.h"
 #include "pictureprinter.h"
 #include "previewwindow.h"
+#include "settingsdialog.h"
 #include "spoolerprinter.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -75,29 +79,35 @@ void TForm1::CreateCommands()
     // The commands that read the inputs take the focus as a click on Imprimer does, so that a
     // spin edit being left is clamped first.
     auto commit = [this] { Button1->setFocus(Qt::ShortcutFocusReason); };
-    QAction *preview = command(QStringLiteral("Aperçu avant impression…"),
+    // Menu letters: p, e, i, a, r, o.
+    QAction *preview = command(QStringLiteral("A&perçu avant impression…"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this, commit] {
             commit();
             PreviewClick();
         });
     QAction *save = command(
-        QStringLiteral("Enregistrer en PDF…"), QKeySequence(Qt::CTRL | Qt::Key_S), [this, commit] {
+        QStringLiteral("&Enregistrer en PDF…"), QKeySequence(Qt::CTRL | Qt::Key_S), [this, commit] {
             commit();
             SavePdfClick();
         });
     QAction *print
-        = command(QStringLiteral("Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P), [this, commit] {
+        = command(QStringLiteral("&Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P), [this, commit] {
               commit();
+              const TDateTime firstDay = DateTimePicker1->DateTime();
               Button1Click();
+              AnnounceSent(firstDay);
           });
     QAction *help
-        = command(QStringLiteral("Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
-    QAction *about
-        = command(QStringLiteral("À propos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
+        = command(QStringLiteral("&Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
+    QAction *about = command(
+        QStringLiteral("À pr&opos de Tempadix"), QKeySequence(), [this] { AboutClick(); });
+    QAction *settings = command(QStringLiteral("&Réglages…"),
+        QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { SettingsClick(); });
     m_commandMenu->addActions({ preview, save });
     m_commandMenu->addSeparator();
     m_commandMenu->addActions({ print, help });
     m_commandMenu->addSeparator();
+    m_commandMenu->addAction(settings);
     m_commandMenu->addAction(about);
 
     for (QWidget *w : std::initializer_list<QWidget *> { this, Button1 }) {
@@ -105,12 +115,26 @@ void TForm1::CreateCommands()
         connect(w, &QWidget::customContextMenuRequested, this,
             [this, w](const QPoint &pos) { m_commandMenu->popup(w->mapToGlobal(pos)); });
     }
+    // From the keyboard the menu opens wherever the focus is, text fields included, under the
+    // focused control.
+    auto *openMenu = new QAction(QStringLiteral("Menu de la fenêtre"), this);
+    openMenu->setShortcuts({ QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu) });
+    connect(openMenu, &QAction::triggered, this, [this] {
+        QWidget *at = focusWidget();
+        if (!at || !isAncestorOf(at))
+            at = this;
+        while (at != this && at->parentWidget() != this)
+            at = at->parentWidget(); // the control, not the text field inside it
+        m_commandMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
+    });
+    addAction(openMenu);
 
     Button1->setToolTip(QStringLiteral("Imprimer la semaine (Ctrl+P)\n"
                                        "Clic droit : aperçu avant impression (Ctrl+Maj+P), "
                                        "enregistrement en PDF (Ctrl+S)"));
-    Button2->setToolTip(QStringLiteral("Mode d'emploi (F1)\n"
-                                       "Clic droit sur la fenêtre : aperçu, PDF, à propos"));
+    Button2->setToolTip(
+        QStringLiteral("Mode d'emploi (F1)\n"
+                       "Clic droit sur la fenêtre ou Maj+F10 : aperçu, PDF, à propos"));
 }
 
 QList<QPicture> TForm1::DrawPreview()
@@ -141,7 +165,11 @@ void TForm1::PreviewClick()
 {
     auto *window = new TPreviewWindow(DrawPreview(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->OnPrint = [this] { Button1Click(); };
+    window->OnPrint = [this] {
+        const TDateTime firstDay = DateTimePicker1->DateTime();
+        Button1Click();
+        AnnounceSent(firstDay);
+    };
     window->open(); // the inputs stay as previewed while it is open
 }
 
@@ -158,8 +186,12 @@ void TForm1::SavePdfClick()
     if (path.isEmpty())
         return;
     // Like Imprimer, a saved week moves the picker on; a failed one leaves it.
-    ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
-    Button1Click();
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    {
+        ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
+        Button1Click();
+    }
+    AnnounceSaved(firstDay, path);
 }
 
 void TForm1::AboutClick()
@@ -167,4 +199,39 @@ void TForm1::AboutClick()
     auto *box = new TAboutBox(Label3->Caption(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void TForm1::SettingsClick()
+{
+    // The printer object is replaced on saving: not while a job is using it.
+    refuseDuringJob();
+    const QString path = SettingsFilePath();
+    auto *dialog = new TSettingsDialog(ReadSettings(path).Settings, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The window takes the new values at once; the date stays where it is.
+    const auto take = [this](const TOfficeSettings &settings) {
+        ApplySettings(*this, settings);
+        SetPrinter(settings.PrinterName.isEmpty() && !settings.Duplex
+                ? CreateSystemPrinter()
+                : SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
+    };
+    dialog->OnSave = [path, take](const TOfficeSettings &settings) {
+        refuseDuringJob();
+        WriteSettings(path, settings);
+        take(settings);
+    };
+    dialog->OnReset = [path, take] {
+        refuseDuringJob();
+        RemoveSettings(path);
+        take(TOfficeSettings {});
+    };
+    dialog->open();
+}
+
+void TForm1::ShowPrinterNotice(const QString &message)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [message] {
+        if (TApplication *app = Application())
+            app->ShowNotice(message, false);
+    });
 }

@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "firstframe.h"
 #include "form1.h"
+#include "officesettings.h"
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
@@ -94,9 +95,11 @@ int main(int argc, char *argv[])
         SetFormatSettings(FormatSettingsFromLocale(QLocale::system()));
         application.SetTitle(QStringLiteral("Tempadix"));
         MarkStartup("translations");
+        // A broken settings file stops nothing: its bad values fall back, the user is told once.
+        const TSettingsRead saved = ReadStartSettings(commandLine);
         if (commandLine.Batch()) {
             LoadQtTranslations(qtApp);
-            return RunBatch(commandLine);
+            return RunBatch(commandLine, saved);
         }
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
@@ -112,7 +115,7 @@ int main(int argc, char *argv[])
         InstallPasswordDialog();
         TForm1 mainForm;
         form = &mainForm;
-        ApplyPresets(mainForm, commandLine);
+        StartWindow(mainForm, commandLine, saved);
         application.SetMainForm(&mainForm);
         MarkStartup("window");
         mainForm.show();

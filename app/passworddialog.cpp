@@ -32,7 +32,7 @@ TPasswordDialog::TPasswordDialog(
     Password = new QLineEdit(this);
     Password->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Mot de passe :"), Password);
+    form->addRow(QStringLiteral("&Mot de passe :"), Password);
 
     auto *buttons = new QDialogButtonBox(this);
     OkButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

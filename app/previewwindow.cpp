@@ -71,14 +71,19 @@ TPreviewWindow::TPreviewWindow(const QList<QPicture> &pages, QWidget *parent)
     setWindowTitle(QStringLiteral("Aperçu avant impression — Tempadix"));
 
     m_view = new PagesView(*this);
+    m_view->setAccessibleName(QStringLiteral("Pages de la semaine"));
+    m_view->setAccessibleDescription(
+        QStringLiteral("Les %1 pages que « Imprimer » enverrait, côte à côte ; "
+                       "+ et - changent le zoom.")
+            .arg(pages.size()));
     m_scroll = new QScrollArea;
     m_scroll->setWidget(m_view);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->viewport()->installEventFilter(this);
 
-    m_print = new QPushButton(QStringLiteral("Imprimer"));
-    m_close = new QPushButton(QStringLiteral("Fermer"));
+    m_print = new QPushButton(QStringLiteral("&Imprimer"));
+    m_close = new QPushButton(QStringLiteral("&Fermer"));
     // Enter alone must not print: only a deliberate press of the button does.
     for (QPushButton *b : { m_print, m_close }) {
         b->setAutoDefault(false);

@@ -10,4 +10,24 @@ unset QT_QPA_PLATFORM
 . "$here/../scripts/xvfb.sh"
 trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb
-/usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window"
+status=0
+echo "without a settings file:"
+/usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window" || status=1
+# An office's full settings file: read, applied to the window and its printer chosen, all before
+# the first frame, within the same budget (the spooler is not asked until something prints).
+mkdir -p "$work/.config/tempadix"
+cat > "$work/.config/tempadix/tempadix.conf" <<'CONF'
+[planning]
+slot=15
+hours=9,9,9,9,9,8,8
+zone=alsace-moselle
+holiday-names=true
+week-numbers=iso
+
+[printing]
+printer=Accueil
+duplex=true
+CONF
+echo "with a settings file:"
+/usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window" || status=1
+exit $status

@@ -3,37 +3,39 @@
 
 namespace {
 
-// One French public holiday: a fixed day of the year, or a day counted from Easter Sunday.
+// One French public holiday: a fixed day of the year, or a day counted from Easter Sunday, with
+// the name printed under the day's header when the office asks for it.
 struct Holiday {
     bool fromEaster;
     Word day;
     Word month;
     int easterOffset;
+    const char *name; // UTF-8
 };
 
-constexpr Holiday kFixed(Word day, Word month)
+constexpr Holiday kFixed(Word day, Word month, const char *name)
 {
-    return { false, day, month, 0 };
+    return { false, day, month, 0, name };
 }
 
-constexpr Holiday kFromEaster(int offset)
+constexpr Holiday kFromEaster(int offset, const char *name)
 {
-    return { true, 0, 0, offset };
+    return { true, 0, 0, offset, name };
 }
 
 // Easter and Whit Sunday are left out: the sheet reddens every Sunday on its own.
 constexpr Holiday kHolidays[] = {
-    kFixed(1, 1), // jour de l'an
-    kFromEaster(1), // lundi de Pâques
-    kFixed(1, 5), // fête du Travail
-    kFixed(8, 5), // fête de la Victoire
-    kFromEaster(39), // Ascension
-    kFromEaster(50), // lundi de Pentecôte
-    kFixed(14, 7), // fête nationale
-    kFixed(15, 8), // Assomption
-    kFixed(1, 11), // Toussaint
-    kFixed(11, 11), // Armistice
-    kFixed(25, 12), // Noël
+    kFixed(1, 1, "Jour de l'an"),
+    kFromEaster(1, "Lundi de Pâques"),
+    kFixed(1, 5, "Fête du Travail"),
+    kFixed(8, 5, "Victoire 1945"),
+    kFromEaster(39, "Ascension"),
+    kFromEaster(50, "Lundi de Pentecôte"),
+    kFixed(14, 7, "Fête nationale"),
+    kFixed(15, 8, "Assomption"),
+    kFixed(1, 11, "Toussaint"),
+    kFixed(11, 11, "Armistice 1918"),
+    kFixed(25, 12, "Noël"),
 };
 
 // The days a region keeps besides the national ones.
@@ -44,28 +46,23 @@ struct ZoneHoliday {
 
 constexpr ZoneHoliday kZoneHolidays[] = {
     // Code du travail, L3134-13.
-    { THolidayZone::AlsaceMoselle, kFromEaster(-2) }, // Vendredi saint
-    { THolidayZone::AlsaceMoselle, kFixed(26, 12) }, // Saint-Étienne
+    { THolidayZone::AlsaceMoselle, kFromEaster(-2, "Vendredi saint") },
+    { THolidayZone::AlsaceMoselle, kFixed(26, 12, "Saint-Étienne") },
     // Abolition of slavery, décret 83-1003 as amended.
-    { THolidayZone::Guadeloupe, kFixed(27, 5) },
-    { THolidayZone::Martinique, kFixed(22, 5) },
-    { THolidayZone::Guyane, kFixed(10, 6) },
-    { THolidayZone::Reunion, kFixed(20, 12) },
-    { THolidayZone::Mayotte, kFixed(27, 4) },
-    { THolidayZone::SaintBarthelemy, kFixed(9, 10) },
+    { THolidayZone::Guadeloupe, kFixed(27, 5, "Abolition de l'esclavage") },
+    { THolidayZone::Martinique, kFixed(22, 5, "Abolition de l'esclavage") },
+    { THolidayZone::Guyane, kFixed(10, 6, "Abolition de l'esclavage") },
+    { THolidayZone::Reunion, kFixed(20, 12, "Abolition de l'esclavage") },
+    { THolidayZone::Mayotte, kFixed(27, 4, "Abolition de l'esclavage") },
+    { THolidayZone::SaintBarthelemy, kFixed(9, 10, "Abolition de l'esclavage") },
     // 28 May since the décret's latest amendment; lists made before it still say 27 May.
-    { THolidayZone::SaintMartin, kFixed(28, 5) },
+    { THolidayZone::SaintMartin, kFixed(28, 5, "Abolition de l'esclavage") },
 };
 
-} // namespace
-
-// Whether the calendar day of a date is a public holiday, nationally or in the zone, of the
-// year shown by DateTimePicker1.
-bool TForm1::IsHoliday(TDateTime date, THolidayZone zone)
+// The holiday that the calendar day of a date is, nationally or in the zone, among those of
+// the year whose Easter Sunday is given; nullptr on a working day.
+const Holiday *findHoliday(TDateTime date, Word year, TDateTime easter, THolidayZone zone)
 {
-    Word year, month, day;
-    DecodeDate(DateTimePicker1->DateTime(), year, month, day);
-    const TDateTime easter = EasterSunday(year);
     // Dates are compared as day numbers rather than formatted texts, so that neither the
     // regional date separator nor a time of day can hide a holiday.
     const TDateTime target = DateOf(date);
@@ -75,11 +72,29 @@ bool TForm1::IsHoliday(TDateTime date, THolidayZone zone)
     };
     for (const Holiday &h : kHolidays) {
         if (falls(h))
-            return true;
+            return &h;
     }
     for (const ZoneHoliday &z : kZoneHolidays) {
         if (z.zone == zone && falls(z.day))
-            return true;
+            return &z.day;
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+// Whether the calendar day of a date is a public holiday, nationally or in the zone, of the
+// year shown by DateTimePicker1.
+bool TForm1::IsHoliday(TDateTime date, THolidayZone zone)
+{
+    return !HolidayName(date, zone).isNull();
+}
+
+// The French name of that holiday, or a null string on a working day.
+QString TForm1::HolidayName(TDateTime date, THolidayZone zone)
+{
+    Word year, month, day;
+    DecodeDate(DateTimePicker1->DateTime(), year, month, day);
+    const Holiday *holiday = findHoliday(date, year, EasterSunday(year), zone);
+    return holiday ? QString::fromUtf8(holiday->name) : QString();
 }

@@ -62,3 +62,47 @@ QString HolidayZoneNames()
     }
     return names.join(QStringLiteral(", "));
 }
+
+QString HolidayZoneName(THolidayZone zone)
+{
+    for (const ZoneName &z : kZoneNames) {
+        if (z.zone == zone)
+            return QLatin1String(z.name);
+    }
+    return {};
+}
+
+QString HolidayZoneTitle(THolidayZone zone)
+{
+    switch (zone) {
+    case THolidayZone::None:
+        return {};
+    case THolidayZone::AlsaceMoselle:
+        return QStringLiteral("Alsace-Moselle");
+    case THolidayZone::Guadeloupe:
+        return QStringLiteral("Guadeloupe");
+    case THolidayZone::Martinique:
+        return QStringLiteral("Martinique");
+    case THolidayZone::Guyane:
+        return QStringLiteral("Guyane");
+    case THolidayZone::Reunion:
+        return QStringLiteral("La Réunion");
+    case THolidayZone::Mayotte:
+        return QStringLiteral("Mayotte");
+    case THolidayZone::SaintBarthelemy:
+        return QStringLiteral("Saint-Barthélemy");
+    case THolidayZone::SaintMartin:
+        return QStringLiteral("Saint-Martin");
+    }
+    return {};
+}
+
+QList<THolidayZone> HolidayZones()
+{
+    QList<THolidayZone> zones;
+    for (const ZoneName &z : kZoneNames) {
+        if (!zones.contains(z.zone))
+            zones.append(z.zone);
+    }
+    return zones;
+}

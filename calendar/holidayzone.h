@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -23,3 +24,10 @@ std::optional<THolidayZone> HolidayZoneFromName(const QString &name);
 
 // The zone names, for messages and help.
 QString HolidayZoneNames();
+
+// The zone's name as HolidayZoneFromName reads it back ("alsace-moselle"); empty for None.
+QString HolidayZoneName(THolidayZone zone);
+// The zone as users know it ("Alsace-Moselle", "La Réunion"); empty for None.
+QString HolidayZoneTitle(THolidayZone zone);
+// Every zone but None, in the order of HolidayZoneNames.
+QList<THolidayZone> HolidayZones();

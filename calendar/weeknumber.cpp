@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exceptions.h"
 #include "form1.h"
+#include "weeknumbering.h"
 
 namespace {
 
@@ -31,4 +32,31 @@ int TForm1::WeekNumber(TDateTime date)
         dayOfYear += DaysInMonth(m, year);
     // -1 on 1 January of a year beginning on a Sunday: truncation toward zero keeps it in week 1.
     return (dayOfYear + newYearWeekday - 3) / 7 + 1;
+}
+
+// ISO 8601 week 1..53 of a date: the week (Monday to Sunday) of its Thursday, counted from the
+// week that holds the first Thursday of that Thursday's year.
+int TForm1::IsoWeekNumber(TDateTime date)
+{
+    const TDateTime day = DateOf(date);
+    const int mondayBased = (DayOfWeek(day) + 5) % 7; // Monday 0 .. Sunday 6
+    const TDateTime thursday = day - mondayBased + 3;
+    Word year, month, dayOfMonth;
+    DecodeDate(thursday, year, month, dayOfMonth);
+    return int(thursday - EncodeDate(year, 1, 1)) / 7 + 1;
+}
+
+std::optional<TWeekNumbering> WeekNumberingFromName(const QString &name)
+{
+    const QString key = name.trimmed().toLower();
+    if (key == QLatin1String("tempadix"))
+        return TWeekNumbering::Tempadix;
+    if (key == QLatin1String("iso"))
+        return TWeekNumbering::Iso;
+    return std::nullopt;
+}
+
+QString WeekNumberingName(TWeekNumbering numbering)
+{
+    return numbering == TWeekNumbering::Iso ? QStringLiteral("iso") : QStringLiteral("tempadix");
 }

@@ -17,12 +17,22 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const TDateTime day = DateOf(DateTimePicker1->DateTime());
 
     // Sundays by weekday number, so that they stay red whatever the day names are.
-    const bool red = IsHoliday(day, Zone) || DayOfWeek(day) == 1;
+    const QString holiday = HolidayName(day, Zone);
+    const bool sunday = DayOfWeek(day) == 1;
+    const bool red = !holiday.isNull() || sunday;
     canvas.Font.Color = red ? Red : QColor(Qt::black);
     canvas.Font.Bold = true;
     canvas.Font.Size = 14;
     canvas.TextOut(
         left + Sheet.ByWidth(100), headerTop, FormatDateTime(QStringLiteral("dddd d mmm"), day));
+    // On a black-and-white printer red comes out as dark grey: the name tells a weekday holiday
+    // from a working day. A Sunday needs none. Drawn between the header and the first hour row;
+    // the hour rows set every text setting again, so nothing else changes.
+    if (HolidayNames && !holiday.isEmpty() && !sunday) {
+        canvas.Font.Bold = false;
+        canvas.Font.Size = 7;
+        canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(160), holiday);
+    }
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);

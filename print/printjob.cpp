@@ -99,7 +99,9 @@ void TForm1::Button1Click()
             canvas.Rectangle(Sheet.ByWidth(3600), Sheet.ByHeight(540), Sheet.ByWidth(4600), bottom);
             canvas.TextOut(Sheet.ByWidth(4000), Sheet.ByHeight(700), QStringLiteral("NOTES"));
             canvas.TextOut(Sheet.ByWidth(3920), Sheet.ByHeight(830),
-                QStringLiteral("Semaine n° ") + IntToStr(WeekNumber(DateOf(firstDay))));
+                QStringLiteral("Semaine n° ")
+                    + IntToStr(WeekNumbers == TWeekNumbering::Iso ? IsoWeekNumber(DateOf(firstDay))
+                                                                  : WeekNumber(DateOf(firstDay))));
 
             printer.EndDoc();
         } catch (...) {

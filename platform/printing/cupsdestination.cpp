@@ -90,6 +90,45 @@ TCupsDest FindDestination(const QString &name, int timeoutMs)
         [](const cups_dest_t *dest) { cupsFreeDests(1, const_cast<cups_dest_t *>(dest)); });
 }
 
+QStringList ListDestinations(int timeoutMs)
+{
+    struct Outcome {
+        bool reached = false;
+        QStringList names;
+        TSpoolerStatus status;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto exchange = TSpoolerExchange::Create();
+    const bool answered = exchange->Run(
+        [outcome](TSpoolerExchange &x) {
+            http_t *http = x.Connect();
+            if (!http)
+                return;
+            outcome->reached = true;
+            cups_dest_t *dests = nullptr;
+            const int count = cupsGetDests2(http, &dests);
+            outcome->status = TSpoolerStatus::Last();
+            for (int i = 0; i < count; ++i) {
+                QString name = QString::fromUtf8(dests[i].name);
+                if (dests[i].instance)
+                    name += u'/' + QString::fromUtf8(dests[i].instance);
+                outcome->names.append(name);
+            }
+            cupsFreeDests(count, dests);
+        },
+        timeoutMs);
+    // No document is concerned: the reason alone is the message.
+    if (!answered)
+        throw EPrinter(SpoolerReason({ IPP_STATUS_ERROR_TIMEOUT, {} }));
+    if (!outcome->reached)
+        throw EPrinter(SpoolerReason({ IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, {} }));
+    // No destination at all is an answer too; only a refusal is a failure.
+    if (outcome->names.isEmpty() && spoolerFault(outcome->status.status))
+        throw EPrinter(SpoolerReason(outcome->status));
+    outcome->names.sort(Qt::CaseInsensitive);
+    return outcome->names;
+}
+
 TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
 {
     struct Outcome {
@@ -120,6 +159,8 @@ TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
                 http, d, info, CUPS_PRINT_COLOR_MODE, CUPS_PRINT_COLOR_MODE_COLOR);
             s.portrait = cupsCheckDestSupported(
                 http, d, info, CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
+            s.duplex
+                = cupsCheckDestSupported(http, d, info, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
             cups_size_t size;
             // A destination that does not tell its margins for A4 is taken to print to the edges.
             if (cupsGetDestMediaByName(http, d, info, A4Media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {

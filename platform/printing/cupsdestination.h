@@ -6,6 +6,7 @@
 
 #include <QMarginsF>
 #include <QString>
+#include <QStringList>
 #include <cups/cups.h>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ struct TDestinationSettings {
     bool a4 = false;
     bool colour = false;
     bool portrait = false;
+    bool duplex = false; // two-sided, long edge
 };
 
 // The named destination, or the default one when the name is empty. Throws EPrinter when
@@ -30,6 +32,9 @@ struct TDestinationSettings {
 TCupsDest FindDestination(const QString &name, int timeoutMs);
 // The destination's settings; throws EPrinter as FindDestination does.
 TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs);
+// The spooler's destinations, as QUEUE or QUEUE/INSTANCE, sorted; throws EPrinter with the
+// spooler's reason when it cannot be reached, refuses or does not answer within timeoutMs.
+QStringList ListDestinations(int timeoutMs);
 // The destination's queue name.
 QString DestinationName(const TCupsDest &dest);
 // The error of a document that did not reach the queue (empty before one is known).

@@ -218,19 +218,31 @@ void TCupsPrinter::deliver(const QByteArray &pdf)
 
 void TCupsPrinter::submit(const QByteArray &pdf)
 {
-    ScopedFlag asking(m_waiting);
-    SubmitDocument(m_destination, *m_settings, pdf, m_orientation == TPrinterOrientation::Portrait,
-        m_timeoutMs);
+    {
+        ScopedFlag asking(m_waiting);
+        SubmitDocument(m_destination, *m_settings, pdf,
+            m_orientation == TPrinterOrientation::Portrait, m_duplex, m_timeoutMs);
+    }
+    if (m_duplex && !m_settings->duplex && !m_oneSidedToldOnce) {
+        m_oneSidedToldOnce = true;
+        if (OnNotice)
+            OnNotice(QStringLiteral("L'imprimante « %1 » n'imprime pas en recto verso : le "
+                                    "planning a été imprimé en recto seul")
+                         .arg(DestinationName()));
+    }
 }
 
-namespace {
-// Linked into a program (the suites), this printer stands in for the module: it shares the
-// program's own termination request and password prompt.
-TSpoolerPrinter *createLinked(const TSpoolerHost &, const QString &destination)
+const TSpoolerEntry &LinkedSpooler()
 {
-    auto *printer = new TCupsPrinter;
-    printer->SetRequestedDestination(destination);
-    return printer;
+    static const TSpoolerEntry entry {
+        [](const TSpoolerHost &, const TSpoolerOptions &options) -> TSpoolerPrinter * {
+            auto *printer = new TCupsPrinter;
+            printer->SetRequestedDestination(options.destination);
+            printer->SetDuplex(options.duplex);
+            printer->OnNotice = options.notice;
+            return printer;
+        },
+        [](const TSpoolerHost &, int timeoutMs) { return ListDestinations(timeoutMs); },
+    };
+    return entry;
 }
-[[maybe_unused]] const bool g_linked = (SetLinkedSpooler(&createLinked), true);
-} // namespace

@@ -10,6 +10,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,12 @@ public:
     QString DestinationName() const override;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
+    // Prints on both sides of the sheet (long edge) where the destination can; where it cannot,
+    // prints one-sided and tells OnNotice so, once for this printer object.
+    void SetDuplex(bool duplex) { m_duplex = duplex; }
+    bool Duplex() const { return m_duplex; }
+    // Receives what the user should know about a job that was printed all the same.
+    std::function<void(const QString &message)> OnNotice;
     // True while the spooler is being asked; the window's events run meanwhile.
     bool Waiting() const { return m_waiting; }
     // How long each exchange with the spooler may go without an answer before it is given up.
@@ -62,6 +69,8 @@ private:
     QString m_outputPath;
     QString m_requestedName; // empty: the default destination
     int m_timeoutMs = 10000;
+    bool m_duplex = false;
+    bool m_oneSidedToldOnce = false;
     TCupsDest m_destination;
     std::optional<TDestinationSettings> m_settings; // once the destination answered
     QMarginsF m_marginsMm; // of the portrait sheet
@@ -77,3 +86,8 @@ private:
     std::unique_ptr<QPainter> m_painter;
     TPdfCanvas m_canvas { Resolution };
 };
+
+// The spooler as this library gives it, without a module: what the module itself hands out, and
+// what a program that links this library (the suites) may use through SetLinkedSpooler. It
+// shares the state of the program it is linked into.
+const TSpoolerEntry &LinkedSpooler();

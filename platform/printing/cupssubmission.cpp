@@ -30,7 +30,7 @@ void cancel(TSpoolerExchange &x, cups_dest_t *dest, int jobId)
 } // namespace
 
 void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
-    const QByteArray &pdf, bool portrait, int timeoutMs)
+    const QByteArray &pdf, bool portrait, bool twoSided, int timeoutMs)
 {
     // A failure until the work says otherwise.
     auto outcome = std::make_shared<TSpoolerStatus>(
@@ -38,7 +38,7 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
     const QString queue = DestinationName(dest);
     auto exchange = TSpoolerExchange::Create(queue);
     const bool answered = exchange->Run(
-        [outcome, dest, settings, pdf, portrait](TSpoolerExchange &x) {
+        [outcome, dest, settings, pdf, portrait, twoSided](TSpoolerExchange &x) {
             auto *d = const_cast<cups_dest_t *>(dest.get());
             cups_dinfo_t *info = settings.info.get();
             http_t *http = x.Connect();
@@ -59,6 +59,10 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
             if (portrait && settings.portrait)
                 numOptions = cupsAddOption(
                     CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT, numOptions, &options);
+            // Asked for only when wanted: otherwise the queue's own default stands, as always.
+            if (twoSided && settings.duplex)
+                numOptions = cupsAddOption(
+                    CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT, numOptions, &options);
 
             int jobId = 0;
             // A job being created when the wait is given up must still learn its number, to

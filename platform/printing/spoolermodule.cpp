@@ -5,13 +5,21 @@
 
 #include <type_traits>
 
-extern "C" Q_DECL_EXPORT TSpoolerPrinter *TempadixSpoolerPrinter(
-    const TSpoolerHost &host, const QString &destination)
+extern "C" Q_DECL_EXPORT const TSpoolerEntry *TempadixSpooler()
 {
-    static_assert(std::is_same_v<decltype(&TempadixSpoolerPrinter), TSpoolerFactory>);
-    FollowTermination(host.terminationRequested);
-    SetPasswordPrompt(host.passwordPrompt);
-    auto *printer = new TCupsPrinter;
-    printer->SetRequestedDestination(destination);
-    return printer;
+    static_assert(std::is_same_v<decltype(&TempadixSpooler), TSpoolerEntryFunction>);
+    // The module's own copies of the program's state follow the program's.
+    static const TSpoolerEntry entry {
+        [](const TSpoolerHost &host, const TSpoolerOptions &options) -> TSpoolerPrinter * {
+            FollowTermination(host.terminationRequested);
+            SetPasswordPrompt(host.passwordPrompt);
+            return LinkedSpooler().createPrinter(host, options);
+        },
+        [](const TSpoolerHost &host, int timeoutMs) {
+            FollowTermination(host.terminationRequested);
+            SetPasswordPrompt(host.passwordPrompt);
+            return LinkedSpooler().listQueues(host, timeoutMs);
+        },
+    };
+    return &entry;
 }

@@ -6,25 +6,24 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
-#include <QStringList>
 
 namespace {
 
-TSpoolerFactory &linkedSpooler()
+const TSpoolerEntry *&linkedSpooler()
 {
-    static TSpoolerFactory factory = nullptr;
-    return factory;
+    static const TSpoolerEntry *entry = nullptr;
+    return entry;
 }
 
 // Loads the module once; a failure is reported at each use, so that a module put back in
 // place is found without a restart.
-TSpoolerFactory spoolerFactory()
+const TSpoolerEntry &spooler()
 {
     if (linkedSpooler())
-        return linkedSpooler();
-    static TSpoolerFactory loaded = nullptr;
+        return *linkedSpooler();
+    static const TSpoolerEntry *loaded = nullptr;
     if (loaded)
-        return loaded;
+        return *loaded;
     // Only these two folders: what the module runs is the program's own code, never a file
     // that the environment or the input could name.
     const QStringList folders { QCoreApplication::applicationDirPath(),
@@ -32,9 +31,10 @@ TSpoolerFactory spoolerFactory()
     QString path;
     for (const QString &folder : folders) {
         path = folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile);
-        loaded = reinterpret_cast<TSpoolerFactory>(QLibrary(path).resolve(SpoolerFactoryName));
-        if (loaded)
-            return loaded;
+        const auto entry
+            = reinterpret_cast<TSpoolerEntryFunction>(QLibrary(path).resolve(SpoolerEntryName));
+        if (entry && (loaded = entry()))
+            return *loaded;
     }
     // The installed place, tried last, is the one to name.
     throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas être "
@@ -42,11 +42,16 @@ TSpoolerFactory spoolerFactory()
                        .arg(path));
 }
 
+TSpoolerHost host()
+{
+    return { &TerminationRequested, PasswordPrompt() };
+}
+
 // Stands for the module's printer until a use needs it; what can be told without the spooler
 // is told without loading the module.
 class TDeferredSpoolerPrinter : public TSpoolerPrinter {
 public:
-    explicit TDeferredSpoolerPrinter(const QString &destination) : m_destination(destination) { }
+    explicit TDeferredSpoolerPrinter(TSpoolerOptions options) : m_options(std::move(options)) { }
 
     TPrinterOrientation Orientation() override { return loaded().Orientation(); }
     void SetOrientation(TPrinterOrientation orientation) override
@@ -73,25 +78,33 @@ public:
 private:
     TSpoolerPrinter &loaded()
     {
-        if (!m_printer) {
-            const TSpoolerHost host { &TerminationRequested, PasswordPrompt() };
-            m_printer.reset(spoolerFactory()(host, m_destination));
-        }
+        if (!m_printer)
+            m_printer.reset(spooler().createPrinter(host(), m_options));
         return *m_printer;
     }
 
-    const QString m_destination;
+    const TSpoolerOptions m_options;
     std::unique_ptr<TSpoolerPrinter> m_printer;
 };
 
 } // namespace
 
-void SetLinkedSpooler(TSpoolerFactory factory)
+void SetLinkedSpooler(const TSpoolerEntry *entry)
 {
-    linkedSpooler() = factory;
+    linkedSpooler() = entry;
+}
+
+std::unique_ptr<TSpoolerPrinter> CreateSpoolerPrinter(TSpoolerOptions options)
+{
+    return std::make_unique<TDeferredSpoolerPrinter>(std::move(options));
+}
+
+QStringList ListSpoolerQueues(int timeoutMs)
+{
+    return spooler().listQueues(host(), timeoutMs);
 }
 
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
 {
-    return std::make_unique<TDeferredSpoolerPrinter>(destination);
+    return CreateSpoolerPrinter({ destination, false, {} });
 }

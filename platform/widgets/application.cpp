@@ -104,6 +104,19 @@ void TApplication::ShowException(const Exception &error)
     box.exec();
 }
 
+void TApplication::ShowNotice(const QString &text, bool warning)
+{
+    if (m_hook) {
+        m_hook(m_title, text);
+        return;
+    }
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, m_title, text,
+        QMessageBox::Ok, m_mainForm);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 QString StartupErrorText(const char *className, const QString &message, const void *address)
 {
     const QString module = QFileInfo(QCoreApplication::instance()

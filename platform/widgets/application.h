@@ -39,6 +39,10 @@ public:
     // The error box: caption Title(), stop icon, one OK button, application-modal.
     void ShowException(const Exception &error);
 
+    // A box that tells the user something without an error: caption Title(), a warning or an
+    // information icon, one OK button. Tests see it through the same hook as the error box.
+    void ShowNotice(const QString &text, bool warning);
+
     // The text shown for an error message: a full stop appended when the last character
     // comes after "." in code order.
     static QString ErrorBoxText(const QString &message);

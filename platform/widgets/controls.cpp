@@ -5,6 +5,9 @@
 #include "regional.h"
 #include "sysutils.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +42,72 @@ QStyle *spinRepeatStyle()
     return style;
 }
 
+// Qt names an editable combo box after its text on this desktop, so a screen reader would say
+// "20" for the slot field; this one is named like every other control and keeps its text as
+// its value.
+class ComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ComboBoxAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return combo()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->isEditable())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child->object() == combo()->view())
+            return 0;
+        if (combo()->isEditable() && child->object() == combo()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    void doAction(const QString &action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (combo()->view()->isVisible())
+            combo()->hidePopup();
+        else
+            combo()->showPopup();
+    }
+
+private:
+    QComboBox *combo() const { return static_cast<QComboBox *>(object()); }
+};
+
+QAccessibleInterface *comboBoxAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TComboBox"))
+        return new ComboBoxAccessible(static_cast<QComboBox *>(object));
+    return nullptr;
+}
+
+// The text a caption shows: its mnemonic marks taken out.
+QString shownText(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 } // namespace
 
 void MessageBeep()
@@ -61,7 +130,27 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent)
 void TLabel::SetCaption(const QString &caption)
 {
     setText(caption);
-    resize(fontMetrics().horizontalAdvance(caption), height());
+    fitToText();
+}
+
+void TLabel::SetFocusControl(QWidget *control)
+{
+    setBuddy(control);
+    fitToText();
+}
+
+void TLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
+}
+
+void TLabel::fitToText()
+{
+    // Without a control to focus, Qt shows the "&" itself.
+    const QString shown = buddy() ? shownText(text()) : text();
+    resize(fontMetrics().horizontalAdvance(shown), height());
 }
 
 TButton::TButton(QWidget *parent) : QPushButton(parent)
@@ -85,6 +174,8 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setMaxLength(32767);
     // Free text: no completion rewriting what was typed.
     setCompleter(nullptr);
+    static const bool named = (QAccessible::installFactory(comboBoxAccessible), true);
+    Q_UNUSED(named);
 }
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)

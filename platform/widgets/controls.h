@@ -12,12 +12,21 @@
 #include <functional>
 
 // A caption that sizes itself to its text: its left edge stays, its width follows the text.
+// An "&" marks the letter that, with Alt, moves the focus to FocusControl ("&&" is a plain "&").
 class TLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TLabel(QWidget *parent = nullptr);
     QString Caption() const { return text(); }
     void SetCaption(const QString &caption);
+    // The control this caption names, for the keyboard and for screen readers.
+    void SetFocusControl(QWidget *control);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fitToText();
 };
 
 // A push button; Enter presses it only while it has the focus.
@@ -28,7 +37,8 @@ public:
     std::function<void()> OnClick;
 };
 
-// An editable combo box: any text, typed text never added to the list.
+// An editable combo box: any text, typed text never added to the list. Screen readers get its
+// accessible name, as for other controls, rather than its text.
 class TComboBox : public QComboBox {
     Q_OBJECT
 public:
@@ -82,6 +92,8 @@ public:
     void SetDate(TDateTime date);
 
     std::function<void()> OnCloseUp;
+    // Runs after every change of the date, however it is made (keys, wheel, calendar, code).
+    std::function<void()> OnChange;
 
     // Opens the drop-down calendar as the button would.
     void DropDown();

@@ -31,6 +31,10 @@ TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
     lineEdit()->installEventFilter(this);
     lineEdit()->setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (OnChange)
+            RunHandler(OnChange);
+    });
 }
 
 TDateTime TDateTimePicker::DateTime() const

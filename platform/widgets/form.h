@@ -6,7 +6,7 @@
 
 // A top-level window with a fixed dialog frame (title bar and close box only). Controls are
 // placed in design pixels (96 dpi); the layout is scaled by the ratio of the window font's
-// text height to what it is at 96 dpi.
+// text height to what it is at 96 dpi, and grows with the desktop's font (DesktopFontGrowth).
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -20,8 +20,12 @@ public:
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString &caption) { setWindowTitle(caption); }
 
-    // Sets the window font, which also decides the layout's scale.
+    // Sets the window font, grown with the desktop's font; it also decides the layout's scale.
     void SetFormFont(const QFont &font);
+    // A font of the design grown as the window font is.
+    QFont ScaledFont(const QFont &designFont) const;
+    // How much larger than Qt's default of 9 pt the desktop's general font is; never below 1.
+    static double DesktopFontGrowth();
     double ScaleFactor() const { return m_scale; }
     int Scaled(int designPixels) const;
 
@@ -34,5 +38,6 @@ protected:
 
 private:
     double m_scale = 1.0;
+    double m_growth = 1.0;
     bool m_shown = false;
 };

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,8 +76,15 @@ private slots:
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
     void missingQueueSendsNothing();
+    void settingsChooseTheQueueAndSides_data();
+    void settingsChooseTheQueueAndSides();
+    void brokenSettingsWarnOnStandardError();
+    void holidayNamesAndIsoWeeksAcrossAYear_data();
+    void holidayNamesAndIsoWeeksAcrossAYear();
 
 private:
+    // The settings file that the program reads; a null content removes it.
+    void writeSettings(const QByteArray &content);
     bool startScheduler(CupsScheduler &scheduler);
     int weekNumber(const QDate &day)
     {
@@ -86,11 +95,14 @@ private:
     TestEnvironment env;
     TForm1 m_form;
     QTemporaryDir m_dir;
+    QTemporaryDir m_config; // XDG_CONFIG_HOME of every run
 };
 
 void TestBatch::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     for (const char *tool : { "pdfinfo", "pdftotext" })
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
 }
@@ -348,6 +360,189 @@ void TestBatch::missingQueueSendsNothing()
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QStringLiteral("tempadix : L'imprimante « absente » est introuvable\n"));
     QCOMPARE(scheduler.JobCount(), 0);
+}
+
+void TestBatch::writeSettings(const QByteArray &content)
+{
+    const QString path = m_config.filePath(QStringLiteral("tempadix/tempadix.conf"));
+    QFile::remove(path);
+    if (content.isNull())
+        return;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void TestBatch::settingsChooseTheQueueAndSides_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("queue"); // empty: no job at all
+    QTest::addColumn<bool>("twoSided");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray accueil = "[printing]\nprinter=Accueil\nduplex=true\n";
+    QTest::newRow("the saved queue, two-sided")
+        << accueil << QStringList { "--print" } << 0 << "Accueil" << true << QString();
+    QTest::newRow("two-sided asked of a one-sided queue, said once")
+        << QByteArray("[printing]\nprinter=" + Queue.toUtf8() + "\nduplex=true\n")
+        << QStringList { "--print", "--weeks", "2" } << 0 << Queue << false
+        << QStringLiteral("tempadix : L'imprimante « %1 » n'imprime pas en recto verso : le "
+                          "planning a été imprimé en recto seul\n")
+               .arg(Queue);
+    QTest::newRow("--printer overrides the saved queue")
+        << accueil << QStringList { "--printer", "default", "--no-duplex" } << 0 << "default"
+        << false << QString();
+    QTest::newRow("--no-duplex overrides the saved choice")
+        << accueil << QStringList { "--print", "--no-duplex" } << 0 << "Accueil" << false
+        << QString();
+    QTest::newRow("--duplex without a settings file")
+        << QByteArray() << QStringList { "--printer=Accueil", "--duplex" } << 0 << "Accueil" << true
+        << QString();
+    QTest::newRow("--no-settings: the default printer, as described")
+        << accueil << QStringList { "--print", "--no-settings" } << 0 << "default" << false
+        << QString();
+    QTest::newRow("a saved queue that is gone: an error, never the default printer")
+        << QByteArray("[printing]\nprinter=Salle-2\n") << QStringList { "--print" } << 1
+        << QString() << false
+        << QStringLiteral("tempadix : L'imprimante « Salle-2 » est introuvable\n");
+}
+
+// The job's queue and its sides attribute, as the scheduler keeps them.
+void TestBatch::settingsChooseTheQueueAndSides()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, queue);
+    QFETCH(bool, twoSided);
+    QFETCH(QString, err);
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    QVERIFY2(scheduler.AddQueue(QStringLiteral("Accueil"), false, {}, true),
+        qPrintable(scheduler.Error()));
+    writeSettings(settings);
+    const Run run = runProgram(arguments << QStringLiteral("--date=2025-03-03"),
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
+    writeSettings(QByteArray());
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, status);
+    if (queue.isEmpty()) {
+        QCOMPARE(scheduler.JobCount(), 0);
+        return;
+    }
+    QVERIFY2(scheduler.WaitForFinishedJobs(1, 60000), qPrintable(scheduler.LogTail()));
+    const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().queue, queue);
+    QVERIFY(jobs.first().completed);
+    if (twoSided)
+        QCOMPARE(jobs.first().sides, QStringLiteral("two-sided-long-edge"));
+    else
+        QVERIFY2(jobs.first().sides.isEmpty() || jobs.first().sides == QLatin1String("one-sided"),
+            qPrintable(jobs.first().sides));
+}
+
+// A broken file stops nothing: one warning names each bad value, which falls back.
+void TestBatch::brokenSettingsWarnOnStandardError()
+{
+    writeSettings("[planning]\nslot=abc\nhours=9\nweek-numbers=julian\n");
+    const QString pdf = m_dir.filePath(QStringLiteral("broken.pdf"));
+    const Run run = runProgram({ "--pdf", pdf, "--date", "2027-01-04" });
+    const QString path = m_config.filePath(QStringLiteral("tempadix/tempadix.conf"));
+    writeSettings(QByteArray());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(
+        run.err.startsWith(QStringLiteral("tempadix : Le fichier de réglages « %1 »").arg(path)),
+        qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("[planning] slot = « abc »")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("[planning] week-numbers = « julian »")),
+        qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("tempadix :")), 1);
+    // The bad numbering falls back to the described one: 4 January 2027 is in its week 2, in
+    // ISO week 1.
+    QVERIFY(PdfText(pdf, 2).contains(QStringLiteral("Semaine n° 2")));
+}
+
+void TestBatch::holidayNamesAndIsoWeeksAcrossAYear_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("names");
+    QTest::addColumn<bool>("iso");
+
+    const QByteArray office
+        = "[planning]\nholiday-names=true\nweek-numbers=iso\nzone=alsace-moselle\n";
+    QTest::newRow("from the settings file") << office << QStringList {} << true << true;
+    QTest::newRow("from the options")
+        << QByteArray()
+        << QStringList { "--holiday-names", "--week-numbers", "iso", "--zone=alsace-moselle" }
+        << true << true;
+    QTest::newRow("options switch the file's choices off")
+        << office << QStringList { "--no-holiday-names", "--week-numbers=tempadix" } << false
+        << false;
+}
+
+// 2027 begins on a Friday: every week's ISO number is one less than the described one, and
+// the planning runs into 2028, whose 1 January (a Saturday) is in ISO week 52 of 2027.
+void TestBatch::holidayNamesAndIsoWeeksAcrossAYear()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, names);
+    QFETCH(bool, iso);
+    writeSettings(settings);
+    const QString pdf = m_dir.filePath(QStringLiteral("year.pdf"));
+    const QDate first(2027, 1, 4);
+    const int weeks = 52;
+    const Run run = runProgram(QStringList { "--pdf", pdf, "--date", first.toString(Qt::ISODate),
+                                   "--weeks", QString::number(weeks) }
+        + arguments);
+    writeSettings(QByteArray());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    const QStringList pages = PdfText(pdf).split(u'\f');
+    QVERIFY(pages.size() >= 2 * weeks);
+
+    // Every name a holiday of the zone can carry, to see that none shows where it should not.
+    QSet<QString> allNames;
+    QList<QSet<QString>> expected(2 * weeks);
+    for (int d = 0; d < 7 * weeks; ++d) {
+        const QDate date = first.addDays(d);
+        const TDateTime day = EncodeDate(Word(date.year()), Word(date.month()), Word(date.day()));
+        m_form.DateTimePicker1->SetDate(day); // the holiday year is the day's own
+        const QString name = TForm1Access::HolidayName(m_form, day, THolidayZone::AlsaceMoselle);
+        if (name.isEmpty())
+            continue;
+        allNames.insert(name);
+        if (names && date.dayOfWeek() != Qt::Sunday)
+            expected[2 * (d / 7) + (d % 7 < 4 ? 0 : 1)].insert(name);
+    }
+    // Sunday holidays of that span get nothing: 15 August 2027 is one.
+    QVERIFY(allNames.contains(QStringLiteral("Assomption")));
+    QVERIFY(allNames.contains(QStringLiteral("Vendredi saint")));
+
+    static const QRegularExpression label(QStringLiteral("Semaine n° (\\d+)"));
+    int namesSeen = 0;
+    for (int page = 0; page < 2 * weeks; ++page) {
+        const QString &text = pages.at(page);
+        for (const QString &name : allNames) {
+            QVERIFY2(text.contains(name) == expected.at(page).contains(name),
+                qPrintable(QStringLiteral("page %1, %2").arg(page + 1).arg(name)));
+            namesSeen += text.contains(name);
+        }
+        if (page % 2 == 1) {
+            const QDate weekStart = first.addDays(7 * (page / 2));
+            const int number = iso ? weekStart.weekNumber() : weekNumber(weekStart);
+            const auto m = label.match(text);
+            QVERIFY2(m.hasMatch(), qPrintable(text));
+            QCOMPARE(m.captured(1).toInt(), number);
+        }
+    }
+    QCOMPARE(namesSeen > 0, names);
 }
 
 QTEST_MAIN(TestBatch)

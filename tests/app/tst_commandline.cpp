@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 #include "form1.h"
+#include "officesettings.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
 
@@ -41,6 +42,14 @@ QString describe(const TCommandLine &c)
     }
     if (c.Zone != THolidayZone::None)
         parts << QStringLiteral("zone=%1").arg(int(c.Zone));
+    if (c.HolidayNames)
+        parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
+    if (c.WeekNumbers)
+        parts << QStringLiteral("weeks=%1").arg(WeekNumberingName(*c.WeekNumbers));
+    if (c.Duplex)
+        parts << QStringLiteral("duplex=%1").arg(*c.Duplex ? "yes" : "no");
+    if (c.NoSettings)
+        parts << QStringLiteral("no-settings");
     return parts.join(u' ');
 }
 
@@ -58,7 +67,7 @@ QSet<QString> optionsIn(const QString &text, const QRegularExpression &pattern)
         const auto m = it.next();
         for (int i = 1; i <= m.lastCapturedIndex(); ++i) {
             if (!m.captured(i).isEmpty())
-                found.insert(m.captured(i));
+                found.insert(m.captured(i).remove(u'\\')); // the manual writes "\-" for "-"
         }
     }
     return found;
@@ -79,6 +88,8 @@ private slots:
     void windowOpensWithPresets_data();
     void windowOpensWithPresets();
     void zonePresetReachesThePrintJob();
+    void optionsOverrideTheSettings_data();
+    void optionsOverrideTheSettings();
 
 private:
     TestEnvironment env;
@@ -127,6 +138,16 @@ void TestCommandLine::options_data()
     row("--paper=NAME", { "--pdf=p.pdf", "--paper=Letter" }, "pdf file=p.pdf paper=Letter");
     row("--paper A4", { "--pdf=p.pdf", "--paper=A4" }, "pdf file=p.pdf");
     row("the last value counts", { "--slot", "15", "--slot=30" }, "window slot=30");
+    row("--holiday-names", { "--holiday-names" }, "window names=yes");
+    row("--no-holiday-names", { "--no-holiday-names" }, "window names=no");
+    row("--week-numbers iso", { "--week-numbers", "iso" }, "window weeks=iso");
+    row("--week-numbers=TEMPADIX", { "--week-numbers=TEMPADIX" }, "window weeks=tempadix");
+    row("--duplex with --print", { "--print", "--duplex" }, "print duplex=yes");
+    row("--no-duplex with --printer", { "--printer", "bureau", "--no-duplex" },
+        "print queue=bureau duplex=no");
+    row("the last of --duplex and --no-duplex counts", { "--no-duplex", "--duplex" },
+        "window duplex=yes");
+    row("--no-settings", { "--no-settings", "--zone=57" }, "window zone=1 no-settings");
     row("-h", { "-h" }, "help");
     row("--help", { "--help" }, "help");
     row("--help before a wrong value", { "--help", "--weeks", "0" }, "help");
@@ -208,6 +229,8 @@ void TestCommandLine::usageErrors_data()
             "(alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
             "saint-barthelemy, saint-martin)" },
         { "unknown paper", "--paper", "A3", "format de papier inconnu", "(A4, A5 ou letter)" },
+        { "unknown week numbering", "--week-numbers", "us", "numérotation des semaines inconnue",
+            "(iso ou tempadix)" },
     };
     for (const auto &v : values) {
         const QString value = QString::fromUtf8(v.value);
@@ -225,6 +248,10 @@ void TestCommandLine::usageErrors_data()
         "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
     row("weeks for the window", { "--weeks", "4" },
         "« --weeks 4 » ne vaut qu'avec « --pdf », « --print » ou « --printer »");
+    row("two-sided PDF", { "--pdf", "p.pdf", "--duplex" },
+        "« --duplex » ne vaut pas avec « --pdf » : le recto verso est l'affaire de l'imprimante");
+    row("value given to --no-settings", { "--no-settings=yes" },
+        "l'option « --no-settings » ne prend pas de valeur : « --no-settings=yes »");
     row("PDF and printing", { "--pdf", "p.pdf", "--print" },
         "« --pdf p.pdf » et « --print » ne vont pas ensemble : un planning est soit enregistré, "
         "soit "
@@ -253,14 +280,15 @@ void TestCommandLine::helpAndManualListTheSameOptions()
     QVERIFY(from > 0 && to > from);
     // Each option of the manual is the tag line after .TP.
     const QSet<QString> inManual = optionsIn(page.mid(from, to - from),
-        QRegularExpression(
-            QStringLiteral(R"(\n\.TP\n\.B[IR]? (?:\\-([a-zA-Z]) ", " )?\\-\\-([a-z]+))")));
+        QRegularExpression(QStringLiteral(
+            R"(\n\.TP\n\.B[IR]? (?:\\-([a-zA-Z]) ", " )?\\-\\-([a-z]+(?:\\-[a-z]+)*))")));
     const QSet<QString> inHelp = optionsIn(HelpText(),
-        QRegularExpression(QStringLiteral(R"(\n {2,}(?:-([a-zA-Z]), )?--([a-z]+))"),
+        QRegularExpression(QStringLiteral(R"(\n {2,}(?:-([a-zA-Z]), )?--([a-z]+(?:-[a-z]+)*))"),
             QRegularExpression::MultilineOption));
 
     const QSet<QString> expected { "pdf", "print", "printer", "date", "weeks", "slot", "hours",
-        "zone", "paper", "help", "h", "version", "V" };
+        "zone", "paper", "holiday-names", "week-numbers", "duplex", "no-settings", "help", "h",
+        "version", "V" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {
@@ -354,6 +382,39 @@ void TestCommandLine::zonePresetReachesThePrintJob()
         QVERIFY2(colour, zone);
         QCOMPARE(*colour, *zone ? QColor(Qt::red) : QColor(Qt::black));
     }
+}
+
+void TestCommandLine::optionsOverrideTheSettings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // slot, zone, names, numbering
+
+    QTest::newRow("no options: the settings") << QStringList {} << "15 1 yes iso";
+    QTest::newRow("--slot and --zone")
+        << QStringList { "--slot=30", "--zone", "974" } << "30 5 yes iso";
+    QTest::newRow("the --no- forms switch saved choices off")
+        << QStringList { "--no-holiday-names", "--week-numbers", "tempadix" } << "15 1 no tempadix";
+}
+
+// The window and the batch run start from the settings; each option given wins over them.
+void TestCommandLine::optionsOverrideTheSettings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    TOfficeSettings saved;
+    saved.Slot = QStringLiteral("15");
+    saved.Zone = THolidayZone::AlsaceMoselle;
+    saved.HolidayNames = true;
+    saved.WeekNumbers = TWeekNumbering::Iso;
+    TForm1 form;
+    ApplySettings(form, saved);
+    ApplyPresets(form, ParseCommandLine(arguments));
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                 .arg(form.ComboBox1->Text())
+                 .arg(int(form.Zone))
+                 .arg(QLatin1String(form.HolidayNames ? "yes" : "no"),
+                     WeekNumberingName(form.WeekNumbers)),
+        expected);
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -241,11 +241,11 @@ void tst_DatePicker::editing()
     QCOMPARE(editOf(picker)->selectedText(), selected);
     QCOMPARE(MessageBeepCount() > beepsBefore, beeps);
 
-    // Tab leaves the field with the date as typed; the letters wait for the calendar.
+    // Tab leaves the field with the date as typed; the letters already follow it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!picker->hasFocus());
     QCOMPARE(pickerDate(f), date);
-    QCOMPARE(letters(f), lettersFrom(start));
+    QCOMPARE(letters(f), lettersFrom(date));
     picker->DropDown();
     QCalendarWidget *calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());

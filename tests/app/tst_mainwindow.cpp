@@ -59,7 +59,7 @@ private slots:
     void tabOrderAndStartFocus();
     void lettersFollowTheFirstDay_data();
     void lettersFollowTheFirstDay();
-    void keyboardEditLeavesLettersUntilCloseUp();
+    void keyboardEditRelabelsAtOnce();
     void foreignDayNamesStillGiveTheRightLetters();
     void comboTakesAnyText();
     void enterAndEscapePressNoButtonWithoutFocus();
@@ -123,11 +123,12 @@ void tst_MainWindow::windowDefaults()
         QCOMPARE(s->MinValue, 0);
         QCOMPARE(s->MaxValue, 12);
     }
-    QCOMPARE(f.Label1->text(), QStringLiteral("Date de début du planning"));
-    QCOMPARE(f.Label2->text(), QStringLiteral("Durée rendez-vous (mn)"));
-    QCOMPARE(f.Label4->text(), QStringLiteral("Heure de début du planning pour chaque jour :"));
-    QCOMPARE(f.Button1->text(), QStringLiteral("Imprimer"));
-    QCOMPARE(f.Button2->text(), QStringLiteral("Aide"));
+    // Each caption with its mnemonic (Alt+D, Alt+U, Alt+H, Alt+I, Alt+A).
+    QCOMPARE(f.Label1->text(), QStringLiteral("&Date de début du planning"));
+    QCOMPARE(f.Label2->text(), QStringLiteral("D&urée rendez-vous (mn)"));
+    QCOMPARE(f.Label4->text(), QStringLiteral("&Heure de début du planning pour chaque jour :"));
+    QCOMPARE(f.Button1->text(), QStringLiteral("&Imprimer"));
+    QCOMPARE(f.Button2->text(), QStringLiteral("&Aide"));
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(f.Label5->font().bold());
     QCOMPARE(f.Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -180,11 +181,14 @@ void tst_MainWindow::controlGeometry()
     QVERIFY(w);
     f.show();
     if (sizesToText) {
-        // A label keeps its corner and height; its width is its text's.
+        // A label keeps its corner and height; its width is its text's, as shown (a mnemonic's
+        // "&" is not).
         QCOMPARE(w->pos(), geometry.topLeft());
         QCOMPARE(w->height(), geometry.height());
         auto *label = static_cast<QLabel *>(w);
-        QCOMPARE(w->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        QCOMPARE(w->width(),
+            label->fontMetrics().horizontalAdvance(
+                QString(label->text()).remove(QLatin1Char('&'))));
         QVERIFY2(w->geometry().right() < f.width(), "label runs out of the window");
     } else {
         QCOMPARE(w->geometry(), geometry);
@@ -286,7 +290,7 @@ void tst_MainWindow::lettersFollowTheFirstDay()
     QVERIFY(f.isVisible());
 }
 
-void tst_MainWindow::keyboardEditLeavesLettersUntilCloseUp()
+void tst_MainWindow::keyboardEditRelabelsAtOnce()
 {
     g_today = QDate(2026, 12, 16); // Wednesday
     TForm1 f;
@@ -298,7 +302,7 @@ void tst_MainWindow::keyboardEditLeavesLettersUntilCloseUp()
     f.DateTimePicker1->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(f.DateTimePicker1, Qt::Key_Up); // Thursday 17
     QCOMPARE(pickerDate(f), QDate(2026, 12, 17));
-    QCOMPARE(letters(f), QStringLiteral("MJVSDLM"));
+    QCOMPARE(letters(f), QStringLiteral("JVSDLMM")); // at once, not at the next close-up
     f.DateTimePicker1->DropDown();
     QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());

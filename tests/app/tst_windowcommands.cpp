@@ -267,13 +267,14 @@ void tst_WindowCommands::rightClickOpensTheMenu()
             texts << a->text();
     }
     QCOMPARE(texts,
-        (QStringList { QStringLiteral("Aperçu avant impression…"),
-            QStringLiteral("Enregistrer en PDF…"), QStringLiteral("Imprimer"),
-            QStringLiteral("Aide"), QStringLiteral("À propos de Tempadix") }));
+        (QStringList { QStringLiteral("A&perçu avant impression…"),
+            QStringLiteral("&Enregistrer en PDF…"), QStringLiteral("&Imprimer"),
+            QStringLiteral("&Aide"), QStringLiteral("&Réglages…"),
+            QStringLiteral("À pr&opos de Tempadix") }));
 
     // Choosing an entry runs its command.
     QAction *print = menu->actions().at(3);
-    QCOMPARE(print->text(), QStringLiteral("Imprimer"));
+    QCOMPARE(print->text(), QStringLiteral("&Imprimer"));
     menu->setActiveAction(print);
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_VERIFY(!menu->isVisible());
@@ -388,8 +389,8 @@ void tst_WindowCommands::previewButtons()
     QPointer<TPreviewWindow> preview = openPreview(*f);
     QVERIFY(preview);
     QVERIFY(QTest::qWaitForWindowActive(preview));
-    QCOMPARE(preview->PrintButton()->text(), QStringLiteral("Imprimer"));
-    QCOMPARE(preview->CloseButton()->text(), QStringLiteral("Fermer"));
+    QCOMPARE(preview->PrintButton()->text(), QStringLiteral("&Imprimer"));
+    QCOMPARE(preview->CloseButton()->text(), QStringLiteral("&Fermer"));
     if (action == QLatin1String("Imprimer"))
         QTest::mouseClick(preview->PrintButton(), Qt::LeftButton);
     else if (action == QLatin1String("Fermer"))

@@ -53,7 +53,7 @@ bool writeFile(const QString &fileName, const QString &text)
 
 // An A4 colour printer description whose filter passes the PDF through unchanged: a queue
 // without one sends nothing to a file device.
-QString ppd(const QMarginsF &m)
+QString ppd(const QMarginsF &m, bool duplex)
 {
     const QString area = QStringLiteral("%1 %2 %3 %4")
                              .arg(m.left())
@@ -87,8 +87,34 @@ QString ppd(const QMarginsF &m)
                           "*DefaultImageableArea: A4\n"
                           "*ImageableArea A4: \"%1\"\n"
                           "*DefaultPaperDimension: A4\n"
-                          "*PaperDimension A4: \"595 842\"\n")
-        .arg(area);
+                          "*PaperDimension A4: \"595 842\"\n"
+                          "%2")
+        .arg(area,
+            duplex ? QStringLiteral("*OpenUI *Duplex/Two-sided: PickOne\n"
+                                    "*OrderDependency: 10 AnySetup *Duplex\n"
+                                    "*DefaultDuplex: None\n"
+                                    "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+                                    "*Duplex DuplexNoTumble/Long edge: \"<</Duplex true "
+                                    "/Tumble false>>setpagedevice\"\n"
+                                    "*Duplex DuplexTumble/Short edge: \"<</Duplex true "
+                                    "/Tumble true>>setpagedevice\"\n"
+                                    "*CloseUI: *Duplex\n")
+                   : QString());
+}
+// One text attribute of a job as the scheduler keeps it; empty when the job has none.
+QString jobAttribute(int jobId, const char *name)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, name);
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString value;
+    if (ipp_attribute_t *attr = ippFindAttribute(response, name, IPP_TAG_ZERO))
+        value = QString::fromUtf8(ippGetString(attr, 0, nullptr));
+    ippDelete(response);
+    return value;
 }
 } // namespace
 
@@ -287,10 +313,11 @@ QString CupsScheduler::OutputFile(const QString &name) const
     return path(name + QStringLiteral(".out"));
 }
 
-bool CupsScheduler::AddQueue(const QString &name, bool makeDefault, const QMarginsF &marginsPt)
+bool CupsScheduler::AddQueue(
+    const QString &name, bool makeDefault, const QMarginsF &marginsPt, bool duplex)
 {
     const QString description = path(name + QStringLiteral(".ppd"));
-    if (!writeFile(description, ppd(marginsPt))) {
+    if (!writeFile(description, ppd(marginsPt, duplex))) {
         m_error = QStringLiteral("cannot write ") + description;
         return false;
     }
@@ -335,6 +362,7 @@ QList<CupsScheduler::Job> CupsScheduler::Jobs()
         job.title = QString::fromUtf8(jobs[i].title);
         job.finished = jobs[i].state >= IPP_JSTATE_CANCELED;
         job.completed = jobs[i].state == IPP_JSTATE_COMPLETED;
+        job.sides = jobAttribute(job.id, "sides");
         result.append(job);
     }
     cupsFreeJobs(count, jobs);

@@ -22,6 +22,8 @@ public:
         QString title;
         bool finished = false; // completed, cancelled or aborted
         bool completed = false;
+        QString sides; // as the job was created: "one-sided", "two-sided-long-edge"...; empty
+                       // when the job did not ask
     };
 
     // With a loopback listener, clients reach the scheduler over TCP on 127.0.0.1 (a port it
@@ -48,8 +50,9 @@ public:
     bool Resume();
 
     // Adds an A4 colour queue whose output lands in OutputFile(name); hardware margins are
-    // given in points (left, top, right, bottom).
-    bool AddQueue(const QString &name, bool makeDefault, const QMarginsF &marginsPt = {});
+    // given in points (left, top, right, bottom). A duplex queue can print two-sided.
+    bool AddQueue(const QString &name, bool makeDefault, const QMarginsF &marginsPt = {},
+        bool duplex = false);
     // Adds a queue as AddQueue does whose jobs need the password of a system account (Basic
     // authentication, checked by the system); needs the loopback listener.
     bool AddPasswordQueue(const QString &name, bool makeDefault);

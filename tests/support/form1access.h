@@ -10,6 +10,11 @@ struct TForm1Access {
     {
         return f.IsHoliday(date, zone);
     }
+    static QString HolidayName(TForm1 &f, TDateTime date, THolidayZone zone)
+    {
+        return f.HolidayName(date, zone);
+    }
+    static int IsoWeekNumber(TForm1 &f, TDateTime date) { return f.IsoWeekNumber(date); }
     static int DaysInMonth(TForm1 &f, int month, int year) { return f.DaysInMonth(month, year); }
     static int WeekNumber(TForm1 &f, TDateTime date) { return f.WeekNumber(date); }
     static void UpdateDayLetters(TForm1 &f) { f.UpdateDayLetters(); }

@@ -6,12 +6,13 @@
 #include <QtTest>
 #include <functional>
 
-// The program's spooler printer stands in for a module loaded at its first use. This suite links
-// no spooler of its own and has no module beside it: what needs the spooler fails with a French
+// The program's spooler printer stands in for a module loaded at its first use. This suite uses
+// no linked spooler and has no module beside it: what needs the spooler fails with a French
 // error, and what does not need it works without loading anything.
 class tst_SpoolerPrinter : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void answersWithoutTheModule();
     void usesNeedingTheModuleFail_data();
     void usesNeedingTheModuleFail();
@@ -22,6 +23,11 @@ private:
 
 using Use = std::function<void(TPrinter &)>;
 Q_DECLARE_METATYPE(Use)
+
+void tst_SpoolerPrinter::initTestCase()
+{
+    SetLinkedSpooler(nullptr);
+}
 
 void tst_SpoolerPrinter::answersWithoutTheModule()
 {
@@ -39,6 +45,7 @@ void tst_SpoolerPrinter::usesNeedingTheModuleFail_data()
     QTest::newRow("orientation") << Use([](TPrinter &p) { p.Orientation(); });
     QTest::newRow("begin a document") << Use([](TPrinter &p) { p.BeginDoc(); });
     QTest::newRow("page width") << Use([](TPrinter &p) { p.PageWidth(); });
+    QTest::newRow("listing the queues") << Use([](TPrinter &) { ListSpoolerQueues(1000); });
 }
 
 void tst_SpoolerPrinter::usesNeedingTheModuleFail()

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "holidayzone.h"
+#include "printer.h"
+#include "weeknumbering.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TForm1;
+struct TCommandLine;
+
+// The office's own settings, kept in one INI file. Their defaults are the window's own: without
+// a file the program is exactly what it always was.
+struct TOfficeSettings {
+    QString Slot = QStringLiteral("20");
+    std::array<int, 7> FirstHours { 8, 8, 8, 8, 8, 8, 8 };
+    THolidayZone Zone = THolidayZone::None;
+    bool HolidayNames = false;
+    TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
+    QString PrinterName; // empty: the system's default printer
+    bool Duplex = false;
+
+    bool operator==(const TOfficeSettings &) const = default;
+};
+
+// What was read from a settings file: every good value, the default for every bad one, and
+// one French line naming each bad value or key.
+struct TSettingsRead {
+    TOfficeSettings Settings;
+    QStringList Problems;
+    QString Path;
+
+    // The one warning that names every problem; empty when there is none.
+    QString Warning() const;
+};
+
+// $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default).
+QString SettingsFilePath();
+
+// Reads the file; a missing file gives the defaults without a problem. Never throws and never
+// writes: a broken file stays as it is until the user saves.
+TSettingsRead ReadSettings(const QString &path);
+
+// Writes the settings at once, replacing the file whole or not at all; throws Exception with a
+// French message when it cannot.
+void WriteSettings(const QString &path, const TOfficeSettings &settings);
+// Removes the file, so that the defaults apply again; a missing file is no error. Throws
+// Exception with a French message when it cannot.
+void RemoveSettings(const QString &path);
+
+// The values shared with the command line, checked as the command line checks them.
+// A slot length of 1 to 119 minutes, in its plain decimal form.
+std::optional<QString> ParseSlot(const QString &text);
+// One hour of 0 to 12 for every day, or seven separated by commas.
+std::optional<std::array<int, 7>> ParseFirstHours(const QString &text);
+// A CUPS destination, QUEUE or QUEUE/INSTANCE, as the spooler spells names.
+bool IsPrinterName(const QString &text);
+// The hours as the file and --hours write them: one value when all days agree.
+QString FirstHoursText(const std::array<int, 7> &hours);
+
+// What a run starts from: the settings file, unless the command line says to leave it unread.
+TSettingsRead ReadStartSettings(const TCommandLine &commandLine);
+// The window's start: its settings, the command line's presets over them and the printer they
+// choose; a warning about the file is shown in a box once the window is up.
+void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsRead &saved);
+
+// Gives the window's controls and sheet choices the settings' values; the date is left alone.
+void ApplySettings(TForm1 &form, const TOfficeSettings &settings);
+// The printer object for the settings' destination and duplex choice. Notices (a queue that
+// cannot print two-sided) go to `notice`.
+std::unique_ptr<TPrinter> SettingsPrinter(
+    const QString &printerName, bool duplex, std::function<void(const QString &)> notice);

@@ -1,0 +1,549 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "aboutbox.h"
+#include "form1.h"
+#include "helpwindow.h"
+#include "pdffiledialog.h"
+#include "previewwindow.h"
+#include "recordingprinter.h"
+#include "shell.h"
+#include "testsupport.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+namespace {
+
+QDate g_today;
+TDateTime today()
+{
+    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
+}
+
+QDate pickerDate(const TForm1 &f)
+{
+    Word y, m, d;
+    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
+    return QDate(y, m, d);
+}
+
+QString accessibleName(QObject *o)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString letters(const TForm1 &f)
+{
+    QString s;
+    for (const TLabel *l :
+        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
+        s += l->Caption();
+    return s;
+}
+
+QStringList hourNames(const TForm1 &f)
+{
+    QStringList names;
+    for (TSpinEdit *s : { f.SpinEdit1, f.SpinEdit2, f.SpinEdit3, f.SpinEdit4, f.SpinEdit5,
+             f.SpinEdit6, f.SpinEdit7 })
+        names << accessibleName(s);
+    return names;
+}
+
+QWidget *control(TForm1 &f, const QString &name)
+{
+    const QHash<QString, QWidget *> controls {
+        { "window", &f },
+        { "Label1", f.Label1 },
+        { "Label2", f.Label2 },
+        { "Label3", f.Label3 },
+        { "Label4", f.Label4 },
+        { "Label5", f.Label5 },
+        { "Label11", f.Label11 },
+        { "DateTimePicker1", f.DateTimePicker1 },
+        { "ComboBox1", f.ComboBox1 },
+        { "Button1", f.Button1 },
+        { "Button2", f.Button2 },
+        { "SpinEdit1", f.SpinEdit1 },
+        { "SpinEdit2", f.SpinEdit2 },
+        { "SpinEdit3", f.SpinEdit3 },
+        { "SpinEdit4", f.SpinEdit4 },
+        { "SpinEdit5", f.SpinEdit5 },
+        { "SpinEdit6", f.SpinEdit6 },
+        { "SpinEdit7", f.SpinEdit7 },
+    };
+    return controls.value(name);
+}
+
+// The alert a window shows to screen readers, if any: what they hear when it appears.
+QLabel *announcement(QWidget *window)
+{
+    return window->findChild<QLabel *>(QStringLiteral("tpx_announcement"));
+}
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
+} // namespace
+
+// Records the URLs the desktop is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class tst_Accessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void everyControlHasAFrenchName_data();
+    void everyControlHasAFrenchName();
+    void captionsNameTheirControls_data();
+    void captionsNameTheirControls();
+    void namesAndLettersFollowEveryDateChange_data();
+    void namesAndLettersFollowEveryDateChange();
+    void keysReachEveryCommand_data();
+    void keysReachEveryCommand();
+    void mnemonicsDoNotClash();
+    void sentWeekIsAnnounced_data();
+    void sentWeekIsAnnounced();
+    void otherWindowsNameTheirParts();
+
+private:
+    TForm1 *showForm();
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<TForm1> form;
+    UrlRecorder recorder;
+    RecordingPrinter *printer = nullptr;
+    QTemporaryDir tempDir;
+    QString chosenPdfPath;
+};
+
+void tst_Accessibility::initTestCase()
+{
+    QAccessible::setActive(true);
+}
+
+void tst_Accessibility::init()
+{
+    env = std::make_unique<TestEnvironment>();
+    g_today = QDate(2026, 12, 16); // a Wednesday
+    SetDateSourceForTesting(&today);
+    recorder.urls.clear();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
+    auto recording = std::make_unique<RecordingPrinter>();
+    printer = recording.get();
+    SetPrinter(std::move(recording));
+    chosenPdfPath = tempDir.filePath(QStringLiteral("semaine.pdf"));
+    QFile::remove(chosenPdfPath);
+    SetPdfFileDialogForTesting([this](const QString &) { return chosenPdfPath; });
+    QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
+}
+
+void tst_Accessibility::cleanup()
+{
+    form.reset();
+    SetPdfFileDialogForTesting(nullptr);
+    SetDesktopProgramLookupForTesting(nullptr);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetDateSourceForTesting(nullptr);
+    SetPrinter(nullptr);
+    printer = nullptr;
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
+    env.reset();
+}
+
+TForm1 *tst_Accessibility::showForm()
+{
+    form = std::make_unique<TForm1>();
+    form->show();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        return nullptr;
+    form->DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
+    return form.get();
+}
+
+void tst_Accessibility::everyControlHasAFrenchName_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("date") << "DateTimePicker1"
+                          << "Date de début du planning";
+    QTest::newRow("slot, not its text") << "ComboBox1"
+                                        << "Durée rendez-vous (mn)";
+    const char *days[] = { "mercredi 16", "jeudi 17", "vendredi 18", "samedi 19", "dimanche 20",
+        "lundi 21", "mardi 22" };
+    for (int i = 0; i < 7; ++i) {
+        QTest::newRow(qPrintable(QStringLiteral("hour box %1").arg(i + 1)))
+            << QStringLiteral("SpinEdit%1").arg(i + 1)
+            << QStringLiteral("Heure de début, %1 décembre").arg(QLatin1String(days[i]));
+    }
+    QTest::newRow("Imprimer") << "Button1"
+                              << "Imprimer";
+    QTest::newRow("Aide") << "Button2"
+                          << "Aide";
+    QTest::newRow("first letter") << "Label5"
+                                  << "mercredi";
+    QTest::newRow("last letter") << "Label11"
+                                 << "mardi";
+    QTest::newRow("notice") << "Label3"
+                            << "© 2026 L'équipe Tempadix";
+}
+
+void tst_Accessibility::everyControlHasAFrenchName()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    QWidget *w = ::control(*f, control);
+    QVERIFY(w);
+    QCOMPARE(accessibleName(w), name);
+    if (control == QLatin1String("window"))
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), QAccessible::Window);
+    if (control == QLatin1String("ComboBox1")) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("20"));
+        QCOMPARE(iface->childCount(), 2); // its list and its text field
+    }
+}
+
+void tst_Accessibility::captionsNameTheirControls_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("date") << "Label1"
+                          << "DateTimePicker1";
+    QTest::newRow("slot") << "Label2"
+                          << "ComboBox1";
+    QTest::newRow("hours: the first box") << "Label4"
+                                          << "SpinEdit1";
+}
+
+void tst_Accessibility::captionsNameTheirControls()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, control);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    QWidget *label = ::control(*f, caption);
+    QWidget *target = ::control(*f, control);
+    auto related = [](QWidget *from, QAccessible::Relation relation) {
+        QList<QObject *> objects;
+        for (const auto &[iface, kind] :
+            QAccessible::queryAccessibleInterface(from)->relations(relation))
+            objects << iface->object();
+        return objects;
+    };
+    // The control is labelled by the caption; the caption is the control's label.
+    QCOMPARE(related(label, QAccessible::Labelled), QList<QObject *> { target });
+    QVERIFY(related(target, QAccessible::Label).contains(label));
+    // The caption reads without its mnemonic mark.
+    QVERIFY(!accessibleName(label).contains(QLatin1Char('&')));
+}
+
+void tst_Accessibility::namesAndLettersFollowEveryDateChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("Up on the day") << "up" << QDate(2026, 12, 17);
+    QTest::newRow("a year typed") << "typed" << QDate(2027, 12, 16);
+    QTest::newRow("the wheel") << "wheel" << QDate(2026, 12, 17);
+    QTest::newRow("the calendar") << "calendar" << QDate(2026, 12, 20);
+    QTest::newRow("a printed week") << "print" << QDate(2026, 12, 23);
+}
+
+void tst_Accessibility::namesAndLettersFollowEveryDateChange()
+{
+    QFETCH(QString, how);
+    QFETCH(QDate, date);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    TDateTimePicker *picker = f->DateTimePicker1;
+    if (how == QLatin1String("up")) {
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker, Qt::Key_Up);
+    } else if (how == QLatin1String("typed")) {
+        picker->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(picker, Qt::Key_End); // the year field
+        QTest::keyClicks(picker, QStringLiteral("2027"));
+    } else if (how == QLatin1String("wheel")) {
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        const QPointF at(picker->width() / 4.0, picker->height() / 2.0);
+        QWheelEvent wheel(at, picker->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &wheel);
+    } else if (how == QLatin1String("calendar")) {
+        picker->DropDown();
+        QCalendarWidget *calendar = picker->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        calendar->setSelectedDate(date);
+        QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+    } else {
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+        QCOMPARE(printer->Submitted(), 1);
+    }
+    QCOMPARE(pickerDate(*f), date);
+    QCOMPARE(env->TakeErrors(), QStringList());
+
+    // Letters and names of the new week's days, straight away.
+    static const char initials[] = "LMMJVSD";
+    QString expectedLetters;
+    QStringList expectedNames;
+    const QLocale french(QStringLiteral("fr_FR"));
+    for (int n = 0; n < 7; ++n) {
+        const QDate day = date.addDays(n);
+        expectedLetters += QLatin1Char(initials[day.dayOfWeek() - 1]);
+        expectedNames << QStringLiteral("Heure de début, ")
+                + french.toString(day, QStringLiteral("dddd d MMMM"));
+    }
+    QCOMPARE(letters(*f), expectedLetters);
+    QCOMPARE(hourNames(*f), expectedNames);
+    QCOMPARE(accessibleName(f->Label5), french.toString(date, QStringLiteral("dddd")));
+}
+
+void tst_Accessibility::keysReachEveryCommand_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("menuLetter"); // typed in the menu the key opened
+    QTest::addColumn<QString>("reaches");
+    const auto alt = [](Qt::Key k) { return QKeyCombination(Qt::ALT, k); };
+    QTest::newRow("Alt+D: date") << "Button2" << alt(Qt::Key_D) << ""
+                                 << "DateTimePicker1";
+    QTest::newRow("Alt+U: slot") << "Button2" << alt(Qt::Key_U) << ""
+                                 << "ComboBox1";
+    QTest::newRow("Alt+H: first hour") << "ComboBox1" << alt(Qt::Key_H) << ""
+                                       << "SpinEdit1";
+    QTest::newRow("Alt+I: print") << "SpinEdit3" << alt(Qt::Key_I) << ""
+                                  << "printed";
+    QTest::newRow("Alt+A: help") << "SpinEdit3" << alt(Qt::Key_A) << ""
+                                 << "help";
+    const QKeyCombination shiftF10(Qt::SHIFT, Qt::Key_F10);
+    const QKeyCombination menuKey(Qt::Key_Menu);
+    QTest::newRow("Maj+F10 on the date") << "DateTimePicker1" << shiftF10 << ""
+                                         << "menu";
+    QTest::newRow("Maj+F10 on the slot text") << "ComboBox1" << shiftF10 << ""
+                                              << "menu";
+    QTest::newRow("Maj+F10 on an hour box") << "SpinEdit5" << shiftF10 << ""
+                                            << "menu";
+    QTest::newRow("Menu on an hour box") << "SpinEdit2" << menuKey << ""
+                                         << "menu";
+    QTest::newRow("Menu on the slot text") << "ComboBox1" << menuKey << ""
+                                           << "menu";
+    QTest::newRow("Menu on Aide") << "Button2" << menuKey << ""
+                                  << "menu";
+    QTest::newRow("menu, p: preview") << "SpinEdit3" << shiftF10 << "p"
+                                      << "preview";
+    QTest::newRow("menu, e: PDF") << "SpinEdit3" << shiftF10 << "e"
+                                  << "pdf";
+    QTest::newRow("menu, i: print") << "SpinEdit3" << menuKey << "i"
+                                    << "printed";
+    QTest::newRow("menu, a: help") << "DateTimePicker1" << shiftF10 << "a"
+                                   << "help";
+    QTest::newRow("menu, o: about") << "Button1" << menuKey << "o"
+                                    << "about";
+}
+
+void tst_Accessibility::keysReachEveryCommand()
+{
+    QFETCH(QString, from);
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, menuLetter);
+    QFETCH(QString, reaches);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    control(*f, from)->setFocus(Qt::TabFocusReason);
+    // An hour typed past its maximum and not yet left is clamped by whatever prints.
+    f->SpinEdit3->SetText(QStringLiteral("15"));
+    QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+    auto *menu = f->findChild<QMenu *>();
+    if (!menuLetter.isEmpty()) {
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, menuLetter.at(0).toLatin1());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    QCOMPARE(env->TakeErrors(), QStringList());
+    if (reaches == QLatin1String("menu")) {
+        QTRY_VERIFY(menu->isVisible());
+        // Under the control that has the focus.
+        QWidget *focus = control(*f, from);
+        QVERIFY(qAbs(menu->pos().y() - focus->mapToGlobal(QPoint(0, focus->height())).y()) < 2);
+        menu->close();
+    } else if (reaches == QLatin1String("printed")) {
+        QTRY_COMPARE(printer->Submitted(), 1);
+        QCOMPARE(f->SpinEdit3->Text(), QStringLiteral("12"));
+    } else if (reaches == QLatin1String("help")) {
+        QTRY_COMPARE(recorder.urls.size(), 1);
+    } else if (reaches == QLatin1String("preview")) {
+        QVERIFY(f->findChild<TPreviewWindow *>());
+    } else if (reaches == QLatin1String("pdf")) {
+        QVERIFY(QFileInfo::exists(chosenPdfPath));
+    } else if (reaches == QLatin1String("about")) {
+        QVERIFY(f->findChild<TAboutBox *>());
+    } else {
+        QWidget *w = QApplication::focusWidget();
+        QWidget *expected = control(*f, reaches);
+        QVERIFY2(w == expected || expected->isAncestorOf(w), qPrintable(reaches));
+        QCOMPARE(printer->Submitted(), 0);
+        QVERIFY(recorder.urls.isEmpty());
+    }
+    if (reaches != QLatin1String("printed") && reaches != QLatin1String("pdf"))
+        QCOMPARE(pickerDate(*f), g_today);
+}
+
+void tst_Accessibility::mnemonicsDoNotClash()
+{
+    TForm1 f;
+    auto letter = [](const QString &text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    // The window's captions and buttons.
+    QStringList window;
+    for (const QString &text : { f.Label1->text(), f.Label2->text(), f.Label4->text(),
+             f.Button1->text(), f.Button2->text() }) {
+        QVERIFY2(!letter(text).isNull(), qPrintable(text));
+        window << letter(text);
+    }
+    QCOMPARE(QSet<QString>(window.begin(), window.end()).size(), window.size());
+    // The menu, with r left for a settings entry.
+    QStringList menu;
+    for (QAction *a : f.findChild<QMenu *>()->actions()) {
+        if (a->isSeparator())
+            continue;
+        QVERIFY2(!letter(a->text()).isNull(), qPrintable(a->text()));
+        menu << letter(a->text());
+    }
+    QCOMPARE(QSet<QString>(menu.begin(), menu.end()).size(), menu.size());
+    QVERIFY(!menu.contains(QStringLiteral("r")));
+    // The other windows' buttons.
+    TAboutBox about(QString(), &f);
+    THelpWindow help(&f);
+    TPreviewWindow preview({}, &f);
+    for (QWidget *w : std::initializer_list<QWidget *> { &about, &help, &preview }) {
+        QStringList letters;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            QVERIFY2(!letter(b->text()).isNull(), qPrintable(b->text()));
+            letters << letter(b->text());
+        }
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+    }
+}
+
+void tst_Accessibility::sentWeekIsAnnounced_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("Imprimer") << "click"
+                              << "20"
+                              << "Semaine du mercredi 16 décembre 2026 envoyée à l'imprimante.";
+    QTest::newRow("Ctrl+P") << "Ctrl+P"
+                            << "20"
+                            << "Semaine du mercredi 16 décembre 2026 envoyée à l'imprimante.";
+    QTest::newRow("Enregistrer en PDF")
+        << "Ctrl+S"
+        << "20"
+        << "Semaine du mercredi 16 décembre 2026 enregistrée dans « semaine.pdf ».";
+    QTest::newRow("a failed print says nothing") << "click"
+                                                 << "vingt"
+                                                 << "";
+}
+
+void tst_Accessibility::sentWeekIsAnnounced()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, slot);
+    QFETCH(QString, heard);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    f->ComboBox1->SetText(slot);
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    else if (how == QLatin1String("Ctrl+P"))
+        QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    else
+        QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
+    const QStringList errors = env->TakeErrors();
+    QCOMPARE(errors.isEmpty(), !heard.isEmpty());
+    QLabel *alert = announcement(f);
+    if (heard.isEmpty()) {
+        QVERIFY(!alert || !alert->isVisible());
+        return;
+    }
+    // An alert for screen readers, taking no room on the screen.
+    QVERIFY(alert);
+    QVERIFY(alert->isVisible());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alert);
+    QCOMPARE(iface->role(), QAccessible::AlertMessage);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QCOMPARE(alert->size(), QSize(0, 0));
+    QVERIFY(!iface->state().focusable);
+    // Nothing new to dismiss, nothing moved on the screen.
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore.size());
+    QCOMPARE(f->size(), QSize(351, 234));
+
+    // The same message again appears again, so that it is heard again.
+    ShowCounter counter;
+    alert->installEventFilter(&counter);
+    f->DateTimePicker1->SetDate(today());
+    QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(counter.shown, 1);
+    QCOMPARE(announcement(f), alert);
+}
+
+void tst_Accessibility::otherWindowsNameTheirParts()
+{
+    TForm1 f;
+    TAboutBox about(QString(), &f);
+    QLabel *icon = nullptr;
+    for (QLabel *l : about.findChildren<QLabel *>()) {
+        if (l != about.Text())
+            icon = l;
+    }
+    QVERIFY(icon);
+    QCOMPARE(accessibleName(icon), QStringLiteral("Icône de Tempadix"));
+
+    THelpWindow help(&f);
+    QCOMPARE(accessibleName(help.Browser()), QStringLiteral("Texte de l'aide"));
+
+    TPreviewWindow preview({ QPicture(), QPicture() }, &f);
+    QWidget *pages = preview.findChild<QScrollArea *>()->widget();
+    QCOMPARE(accessibleName(pages), QStringLiteral("Pages de la semaine"));
+    QVERIFY(QAccessible::queryAccessibleInterface(pages)
+                ->text(QAccessible::Description)
+                .startsWith(QStringLiteral("Les 2 pages")));
+}
+
+QTEST_MAIN(tst_Accessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,562 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+#include "cupsscheduler.h"
+#include "exceptions.h"
+#include "form1.h"
+#include "form1access.h"
+#include "officesettings.h"
+#include "recordingprinter.h"
+#include "settingsdialog.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cups/cups.h>
+
+namespace {
+
+// The settings in one line, every field, so that a row shows at once what fell back.
+QString describe(const TOfficeSettings &s)
+{
+    return QStringLiteral("slot=%1 hours=%2 zone=%3 names=%4 weeks=%5 printer=%6 duplex=%7")
+        .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
+            s.HolidayNames ? QStringLiteral("yes") : QStringLiteral("no"),
+            WeekNumberingName(s.WeekNumbers), s.PrinterName,
+            s.Duplex ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+const QString Defaults
+    = QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=no");
+
+// The example that the manual gives, comments included.
+const QByteArray ManualExample = "[planning]\n"
+                                 "slot=15                      ; as --slot\n"
+                                 "hours=9,9,9,9,9,8,8          ; as --hours\n"
+                                 "zone=alsace-moselle\n"
+                                 "holiday-names=true\n"
+                                 "week-numbers=iso\n"
+                                 "[printing]\n"
+                                 "printer=Accueil\n"
+                                 "duplex=true\n";
+
+TDateTime day(int y, int m, int d)
+{
+    return EncodeDate(Word(y), Word(m), Word(d));
+}
+
+// The texts that Imprimer draws for the week beginning on firstDay.
+QStringList sheetTexts(TForm1 &form, TDateTime firstDay)
+{
+    auto owned = std::make_unique<RecordingPrinter>();
+    RecordingPrinter &printer = *owned;
+    auto previous = SetPrinter(std::move(owned));
+    form.DateTimePicker1->SetDate(firstDay);
+    form.Button1Click();
+    QStringList texts;
+    for (const RecordingPrinter::Call &c : printer.CallsOf(RecordingPrinter::TextOutOp))
+        texts << c.text;
+    SetPrinter(std::move(previous));
+    return texts;
+}
+
+} // namespace
+
+// The office's settings file: reading every kind of file, writing it, the window and the sheet
+// that follow it, and the dialog that edits it.
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void readsSettingsFiles_data();
+    void readsSettingsFiles();
+    void writtenSettingsReadBack();
+    void writeFailureIsReported();
+    void holidayNamesOnTheSheet_data();
+    void holidayNamesOnTheSheet();
+    void windowStartsFromTheFile_data();
+    void windowStartsFromTheFile();
+    void savedPrinterGoneIsAnErrorBox();
+    void oneSidedQueueIsToldOnce();
+    void dialogFromTheKeyboard();
+    void dialogResetRemovesTheFile();
+    void dialogRefusesABadSlot();
+    void dialogListsTheQueues();
+    void dialogStaysUsableWhileTheSpoolerIsSilent();
+
+private:
+    TestEnvironment env;
+    std::unique_ptr<QTemporaryDir> m_config;
+    QString path() const { return m_config->filePath(QStringLiteral("tempadix/tempadix.conf")); }
+    void writeFile(const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+};
+
+void TestSettings::init()
+{
+    // A fresh folder per case: QSettings keeps what it read of a file by its name.
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+    // No spooler here: the dialog's listing fails at once instead of asking the machine's.
+    qputenv("CUPS_SERVER", m_config->filePath(QStringLiteral("no-scheduler.sock")).toLocal8Bit());
+    cupsSetServer(nullptr);
+}
+
+void TestSettings::cleanup()
+{
+    SetPrinter(nullptr);
+    QCOMPARE(env.TakeErrors(), QStringList());
+}
+
+void TestSettings::readsSettingsFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file; "<folder>": a folder in its place
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("problems"); // what the warning must name, one per problem
+
+    const auto row = [](const char *name, const QByteArray &content, const QString &expected,
+                         const QStringList &problems = {}) {
+        QTest::newRow(name) << content << expected << problems;
+    };
+    row("no file", QByteArray(), Defaults);
+    row("empty file", QByteArray(""), Defaults);
+    row("the manual's example", ManualExample,
+        QStringLiteral("slot=15 hours=9,9,9,9,9,8,8 zone=alsace-moselle names=yes weeks=iso "
+                       "printer=Accueil duplex=yes"));
+    row("some keys only", "[planning]\nslot=30\n[printing]\nduplex=true\n",
+        QStringLiteral("slot=30 hours=8 zone= names=no weeks=tempadix printer= duplex=yes"));
+    row("as the program writes it",
+        "[planning]\nhours=\"7,8,9,10,11,12,0\"\nzone=974\nweek-numbers=ISO\n"
+        "[printing]\nprinter=Accueil/recto\n",
+        QStringLiteral("slot=20 hours=7,8,9,10,11,12,0 zone=reunion names=no weeks=iso "
+                       "printer=Accueil/recto duplex=no"));
+    row("empty zone and printer", "[planning]\nzone=\n[printing]\nprinter=\n", Defaults);
+    row("slot 0", "[planning]\nslot=0\nhours=9\n",
+        QStringLiteral("slot=20 hours=9 zone= names=no weeks=tempadix printer= duplex=no"),
+        { "[planning] slot = « 0 »" });
+    row("slot text", "[planning]\nslot=vingt\n", Defaults, { "[planning] slot = « vingt »" });
+    row("hour 13", "[planning]\nhours=8,8,8,8,8,8,13\nslot=15\n",
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"),
+        { "[planning] hours = « 8,8,8,8,8,8,13 »" });
+    row("six hours", "[planning]\nhours=8,8,8,8,8,8\n", Defaults,
+        { "[planning] hours = « 8,8,8,8,8,8 »" });
+    row("unknown zone", "[planning]\nzone=bretagne\n", Defaults,
+        { "[planning] zone = « bretagne »" });
+    row("holiday names maybe", "[planning]\nholiday-names=peut-être\n", Defaults,
+        { "[planning] holiday-names = « peut-être »" });
+    row("US weeks", "[planning]\nweek-numbers=us\n", Defaults,
+        { "[planning] week-numbers = « us »" });
+    row("printer with a blank", "[printing]\nprinter=Salle d'attente\nduplex=oui\n",
+        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=yes"),
+        { "[printing] printer = « Salle d'attente »" });
+    row("every value bad",
+        "[planning]\nslot=-5\nhours=x\nzone=?\nholiday-names=2\nweek-numbers=\n"
+        "[printing]\nprinter=a/b/c\nduplex=both\n",
+        Defaults,
+        { "[planning] slot", "[planning] hours", "[planning] zone", "[planning] holiday-names",
+            "[planning] week-numbers", "[printing] printer", "[printing] duplex" });
+    row("unknown keys", "[planning]\nslot=15\ncolour=red\n[other]\nkey=1\n",
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"),
+        { "réglage(s) inconnu(s), ignoré(s) : « [other] key », « [planning] colour »" });
+    row("binary junk",
+        QByteArray("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\xff\xfe=\n\x01\x02",
+            18),
+        Defaults, { "" });
+    row("a folder in its place", QByteArray("<folder>"), Defaults,
+        { "le fichier n'a pas pu être lu" });
+}
+
+// Each bad value falls back to its default and is named; the file is left as it was; the
+// window and the sheet show what was read.
+void TestSettings::readsSettingsFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, problems);
+    if (content == "<folder>")
+        QVERIFY(QDir().mkpath(path()));
+    else if (!content.isNull())
+        writeFile(content);
+
+    const TSettingsRead read = ReadSettings(path());
+    QCOMPARE(describe(read.Settings), expected);
+    const QString warning = read.Warning();
+    if (problems.isEmpty()) {
+        QCOMPARE(read.Problems, QStringList());
+        QCOMPARE(warning, QString());
+    } else {
+        QVERIFY2(read.Problems.size() == problems.size(), qPrintable(warning));
+        for (const QString &problem : problems)
+            QVERIFY2(warning.contains(problem), qPrintable(warning));
+        QVERIFY(warning.startsWith(QStringLiteral("Le fichier de réglages « %1 »").arg(path())));
+    }
+    if (!content.isNull() && content != "<folder>") {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    } else if (content.isNull()) {
+        QVERIFY(!QFileInfo::exists(path()));
+    }
+
+    TForm1 form;
+    ApplySettings(form, read.Settings);
+    QCOMPARE(form.ComboBox1->Text(), read.Settings.Slot);
+    const TSpinEdit *spins[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
+        form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
+    for (size_t i = 0; i < 7; ++i)
+        QCOMPARE(spins[i]->Value(), read.Settings.FirstHours[i]);
+    // 3 May 2027: 8 May is a Saturday holiday; 2027 begins on a Friday, so the two numberings
+    // differ by one (ISO 18, the described one 19).
+    const QStringList texts = sheetTexts(form, day(2027, 5, 3));
+    QCOMPARE(texts.contains(QStringLiteral("Victoire 1945")), read.Settings.HolidayNames);
+    QVERIFY(texts.contains(read.Settings.WeekNumbers == TWeekNumbering::Iso
+            ? QStringLiteral("Semaine n° 18")
+            : QStringLiteral("Semaine n° 19")));
+}
+
+void TestSettings::writtenSettingsReadBack()
+{
+    writeFile("junk\x01\x02 that the user saves over\n");
+    TOfficeSettings s;
+    s.Slot = QStringLiteral("45");
+    s.FirstHours = { 7, 8, 9, 10, 11, 12, 0 };
+    s.Zone = THolidayZone::Guadeloupe;
+    s.HolidayNames = true;
+    s.WeekNumbers = TWeekNumbering::Iso;
+    s.PrinterName
+        = QStringLiteral("Accueil,rdc;2/recto"); // what INI files read as lists and comments
+    s.Duplex = true;
+    WriteSettings(path(), s);
+    const TSettingsRead read = ReadSettings(path());
+    QCOMPARE(read.Problems, QStringList());
+    QCOMPARE(describe(read.Settings), describe(s));
+    // Nothing is left beside it: the file was replaced whole.
+    QCOMPARE(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files),
+        QStringList { QStringLiteral("tempadix.conf") });
+
+    WriteSettings(path(), TOfficeSettings {});
+    QCOMPARE(describe(ReadSettings(path()).Settings), Defaults);
+    RemoveSettings(path());
+    QVERIFY(!QFileInfo::exists(path()));
+    RemoveSettings(path()); // already gone: no error
+}
+
+void TestSettings::writeFailureIsReported()
+{
+    // A file where the settings' folder should be.
+    QFile blocker(m_config->filePath(QStringLiteral("tempadix")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        WriteSettings(path(), TOfficeSettings {});
+        QFAIL("no error");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message().startsWith(QStringLiteral("Les réglages n'ont pas pu être "
+                                                       "enregistrés")),
+            qPrintable(e.Message()));
+    }
+}
+
+void TestSettings::holidayNamesOnTheSheet_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<QString>("name"); // empty: none is drawn
+
+    QTest::newRow("Ascension, a Thursday") << QDate(2026, 5, 14) << 0 << "Ascension";
+    QTest::newRow("Easter Monday") << QDate(2026, 4, 6) << 0 << "Lundi de Pâques";
+    QTest::newRow("8 May on a Friday") << QDate(2026, 5, 8) << 0 << "Victoire 1945";
+    QTest::newRow("14 July on a Sunday: nothing") << QDate(2024, 7, 14) << 0 << "";
+    QTest::newRow("Good Friday in Alsace-Moselle")
+        << QDate(2026, 4, 3) << int(THolidayZone::AlsaceMoselle) << "Vendredi saint";
+    QTest::newRow("Good Friday elsewhere: a working day") << QDate(2026, 4, 3) << 0 << "";
+    QTest::newRow("abolition in Guadeloupe")
+        << QDate(2026, 5, 27) << int(THolidayZone::Guadeloupe) << "Abolition de l'esclavage";
+    QTest::newRow("a working day") << QDate(2026, 5, 12) << 0 << "";
+}
+
+// Under the header, in small type, inside the column, in the column's colour.
+void TestSettings::holidayNamesOnTheSheet()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, zone);
+    QFETCH(QString, name);
+    TForm1 form;
+    form.HolidayNames = true;
+    form.Zone = THolidayZone(zone);
+    auto previous = SetPrinter(std::make_unique<RecordingPrinter>(4760, 6814));
+    auto &recording = static_cast<RecordingPrinter &>(Printer());
+    form.DateTimePicker1->SetDate(day(date.year(), date.month(), date.day()));
+    form.Button1Click();
+    const QList<RecordingPrinter::Call> texts = recording.CallsOf(RecordingPrinter::TextOutOp);
+    // Column 1's header, then its name if any, then its first hour label.
+    const RecordingPrinter::Call &header = texts.at(0);
+    const RecordingPrinter::Call &next = texts.at(1);
+    TSheetUnits &sheet = TForm1Access::Sheet(form);
+    if (name.isEmpty()) {
+        QCOMPARE(next.text, QStringLiteral("8"));
+    } else {
+        QCOMPARE(next.text, name);
+        QCOMPARE(next.x1, header.x1);
+        QVERIFY(next.y1 > header.y1);
+        QVERIFY(next.y1 + sheet.ByHeight(100) < header.y1 + sheet.ByHeight(300));
+        QVERIFY(next.font.Size < 10);
+        QCOMPARE(next.font.Color, QColor(255, 0, 0));
+        QCOMPARE(texts.at(2).text, QStringLiteral("8"));
+    }
+    SetPrinter(std::move(previous));
+}
+
+void TestSettings::windowStartsFromTheFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("the file, its bad value named in one box")
+        << QStringList {} << "20" << 9 << true;
+    QTest::newRow("an option over the file") << QStringList { "--slot=45" } << "45" << 9 << true;
+    QTest::newRow("--no-settings: the file unread")
+        << QStringList { "--no-settings" } << "20" << 8 << false;
+}
+
+void TestSettings::windowStartsFromTheFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, slot);
+    QFETCH(int, hour);
+    QFETCH(bool, warned);
+    writeFile("[planning]\nslot=abc\nhours=9\n");
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50); // the box comes once the window is up
+    const QStringList boxes = env.TakeErrors();
+    QCOMPARE(boxes.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY2(boxes.first().contains(QStringLiteral("[planning] slot = « abc »")),
+            qPrintable(boxes.first()));
+    QCOMPARE(form.ComboBox1->Text(), slot);
+    QCOMPARE(form.SpinEdit4->Value(), hour);
+}
+
+// Never a silent fall-back on the default printer.
+void TestSettings::savedPrinterGoneIsAnErrorBox()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("default"), true),
+        qPrintable(scheduler.Error()));
+    writeFile("[printing]\nprinter=Accueil\n");
+    const TCommandLine commandLine = ParseCommandLine({});
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    const TDateTime before = form.DateTimePicker1->DateTime();
+    RunHandler([&form] { form.Button1Click(); });
+    QCOMPARE(env.TakeErrors(),
+        QStringList { QStringLiteral("L'imprimante « Accueil » est introuvable.") });
+    QCOMPARE(scheduler.JobCount(), 0);
+    QCOMPARE(form.DateTimePicker1->DateTime(), before);
+}
+
+// Two-sided asked of a queue that cannot: each week prints one-sided, and the window says so
+// once, after the job.
+void TestSettings::oneSidedQueueIsToldOnce()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Accueil"), false),
+        qPrintable(scheduler.Error()));
+    writeFile("[printing]\nprinter=Accueil\nduplex=true\n");
+    const TCommandLine commandLine = ParseCommandLine({});
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    const QString told = QStringLiteral("L'imprimante « Accueil » n'imprime pas en recto verso : "
+                                        "le planning a été imprimé en recto seul");
+    for (const QStringList &expected : { QStringList { told }, QStringList {} }) {
+        RunHandler([&form] { form.Button1Click(); });
+        QTest::qWait(50); // the notice comes once the job is over
+        QCOMPARE(env.TakeErrors(), expected);
+    }
+    QVERIFY2(scheduler.WaitForFinishedJobs(2, 60000), qPrintable(scheduler.LogTail()));
+    for (const CupsScheduler::Job &job : scheduler.Jobs()) {
+        QCOMPARE(job.queue, QStringLiteral("Accueil"));
+        QVERIFY(job.sides != QLatin1String("two-sided-long-edge"));
+    }
+}
+
+// Ctrl+, opens the dialog; every value is set from the keyboard; Enter saves, and the window
+// takes the values at once.
+void TestSettings::dialogFromTheKeyboard()
+{
+    TForm1 form;
+    Application()->SetMainForm(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const TDateTime shown = form.DateTimePicker1->DateTime();
+    // From the date field, where the window puts the focus at start.
+    form.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), form.DateTimePicker1);
+    QTest::keyClick(form.DateTimePicker1, Qt::Key_Comma, Qt::ControlModifier);
+    TSettingsDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = form.findChild<TSettingsDialog *>()) && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Réglages — Tempadix"));
+    // The window system activates it a moment after it is shown.
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
+    // The first field has the focus: the slot length.
+    QWidget *focus = QApplication::focusWidget();
+    QCOMPARE(focus, dialog->findChildren<QComboBox *>().at(0));
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int i = 0; i < 7; ++i) {
+        QWidget *spin = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QSpinBox *>(spin));
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::number(i + 6));
+        QTest::keyClick(spin, Qt::Key_Tab);
+    }
+    QTest::keyClick(dialog, Qt::Key_Z, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // Alsace-Moselle
+    // A check box's mnemonic clicks it a moment later, as a pressed button shows.
+    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+    QCOMPARE(boxes.size(), 2);
+    QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier); // holiday names on
+    QTRY_VERIFY(boxes.at(0)->isChecked());
+    QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // ISO 8601
+    QTest::keyClick(dialog, Qt::Key_V, Qt::AltModifier); // two-sided
+    QTRY_VERIFY(boxes.at(1)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+
+    const TSettingsRead read = ReadSettings(path());
+    QCOMPARE(read.Problems, QStringList());
+    QCOMPARE(describe(read.Settings),
+        QStringLiteral("slot=15 hours=6,7,8,9,10,11,12 zone=alsace-moselle names=yes weeks=iso "
+                       "printer= duplex=yes"));
+    QCOMPARE(form.ComboBox1->Text(), QStringLiteral("15"));
+    QCOMPARE(form.SpinEdit1->Value(), 6);
+    QCOMPARE(form.SpinEdit7->Value(), 12);
+    QCOMPARE(form.Zone, THolidayZone::AlsaceMoselle);
+    QVERIFY(form.HolidayNames);
+    QCOMPARE(form.WeekNumbers, TWeekNumbering::Iso);
+    QCOMPARE(form.DateTimePicker1->DateTime(), shown);
+    Application()->SetMainForm(nullptr);
+}
+
+void TestSettings::dialogResetRemovesTheFile()
+{
+    writeFile(ManualExample);
+    TForm1 form;
+    ApplySettings(form, ReadSettings(path()).Settings);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.SettingsClick();
+    TSettingsDialog *dialog = form.findChild<TSettingsDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
+    QCOMPARE(describe(*dialog->Settings()), describe(ReadSettings(path()).Settings));
+    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    QTRY_VERIFY(!QFileInfo::exists(path()));
+    QCOMPARE(form.ComboBox1->Text(), QStringLiteral("20"));
+    QCOMPARE(form.SpinEdit1->Value(), 8);
+    QCOMPARE(form.Zone, THolidayZone::None);
+    QVERIFY(!form.HolidayNames);
+    QCOMPARE(form.WeekNumbers, TWeekNumbering::Tempadix);
+}
+
+void TestSettings::dialogRefusesABadSlot()
+{
+    TSettingsDialog dialog(TOfficeSettings {});
+    bool saved = false;
+    dialog.OnSave = [&saved](const TOfficeSettings &) { saved = true; };
+    dialog.show();
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
+    auto *slot = dialog.findChildren<QComboBox *>().at(0);
+    slot->setCurrentText(QStringLiteral("0"));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(!saved);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!QFileInfo::exists(path()));
+}
+
+// The printer is chosen among the spooler's queues, from the keyboard.
+void TestSettings::dialogListsTheQueues()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Etage"), true)
+            && scheduler.AddQueue(QStringLiteral("Accueil"), false),
+        qPrintable(scheduler.Error()));
+    TOfficeSettings saved;
+    saved.PrinterName = QStringLiteral("Ancienne"); // saved, gone since: still shown
+    TSettingsDialog dialog(saved);
+    dialog.show();
+    QComboBox *printer = dialog.findChildren<QComboBox *>().last();
+    const auto items = [printer] {
+        QStringList texts;
+        for (int i = 0; i < printer->count(); ++i)
+            texts << printer->itemText(i);
+        return texts;
+    };
+    QTRY_COMPARE(items(),
+        (QStringList { "Imprimante par défaut du système", "Ancienne", "Accueil", "Etage" }));
+    QCOMPARE(printer->currentText(), QStringLiteral("Ancienne"));
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
+    QTest::keyClick(&dialog, Qt::Key_I, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), printer);
+    QTest::keyClick(printer, Qt::Key_Down);
+    QCOMPARE(dialog.Settings()->PrinterName, QStringLiteral("Accueil"));
+    QTest::keyClick(printer, Qt::Key_Home);
+    QCOMPARE(dialog.Settings()->PrinterName, QString());
+}
+
+// The listing waits for the spooler within a bound, while the dialog takes the user's keys.
+void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
+{
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("Accueil"), true),
+        qPrintable(scheduler.Error()));
+    QVERIFY(scheduler.Pause());
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.QueueTimeout = 1500;
+    QCheckBox *names = dialog.findChildren<QCheckBox *>().at(0);
+    auto *note = dialog.findChild<QLabel *>(QStringLiteral("printerNote"));
+    QVERIFY(note);
+    bool clickedDuringTheWait = false;
+    // Runs while the dialog waits for the spooler.
+    QTimer::singleShot(500, &dialog, [&] {
+        clickedDuringTheWait = note->text() == QStringLiteral("Recherche des imprimantes…");
+        QTest::mouseClick(names, Qt::LeftButton);
+    });
+    dialog.show();
+    QTRY_VERIFY(clickedDuringTheWait);
+    QVERIFY(names->isChecked());
+    QTRY_VERIFY2(note->text().startsWith(QStringLiteral("Les imprimantes n'ont pas pu être "
+                                                        "listées")),
+        qPrintable(note->text()));
+    QVERIFY(scheduler.Resume());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
