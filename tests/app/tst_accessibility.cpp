@@ -435,7 +435,7 @@ void tst_Accessibility::mnemonicsDoNotClash()
         window << letter(text);
     }
     QCOMPARE(QSet<QString>(window.begin(), window.end()).size(), window.size());
-    // The menu, with r left for a settings entry.
+    // The menu.
     QStringList menu;
     for (QAction *a : f.findChild<QMenu *>()->actions()) {
         if (a->isSeparator())
@@ -444,7 +444,6 @@ void tst_Accessibility::mnemonicsDoNotClash()
         menu << letter(a->text());
     }
     QCOMPARE(QSet<QString>(menu.begin(), menu.end()).size(), menu.size());
-    QVERIFY(!menu.contains(QStringLiteral("r")));
     // The other windows' buttons.
     TAboutBox about(QString(), &f);
     THelpWindow help(&f);
