@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,7 +13,9 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("À propos de Tempadix"));
 
     auto *icon = new QLabel;
-    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    // The theme's icon, drawn at this size where the system has one.
+    icon->setPixmap(
+        QIcon::fromTheme(QStringLiteral("tempadix"), QApplication::windowIcon()).pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
     icon->setAccessibleName(QStringLiteral("Icône de Tempadix"));
 

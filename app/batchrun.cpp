@@ -2,11 +2,11 @@
 #include "batchrun.h"
 
 #include "commandline.h"
-#include "cupsconnection.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
+#include "spoolerprinter.h"
 #include "sysutils.h"
 
 #include <QLoggingCategory>
@@ -100,6 +100,6 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
     // A job the spooler was still creating when the wait was given up is cancelled once it
     // answers; the window lives on to see to it, a batch run must wait for it before ending.
     std::fflush(stderr);
-    TSpoolerExchange::WaitForAbandonedWork(std::chrono::minutes(3));
+    WaitForAbandonedSpoolerWork(3 * 60 * 1000);
     return 1;
 }

@@ -3,7 +3,6 @@
 
 #include "aboutbox.h"
 #include "application.h"
-#include "cupsprinter.h"
 #include "exceptions.h"
 #include "officesettings.h"
 #include "pdffiledialog.h"
@@ -11,6 +10,7 @@
 #include "pictureprinter.h"
 #include "previewwindow.h"
 #include "settingsdialog.h"
+#include "spoolerprinter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ private:
 // after the printer has been used: asking the spooler here could keep the window waiting.
 QSize previewPageSize()
 {
-    if (auto *cups = dynamic_cast<TCupsPrinter *>(&Printer());
+    if (auto *cups = dynamic_cast<TSpoolerPrinter *>(&Printer());
         cups && !cups->DestinationName().isEmpty()) {
         try {
             const int a = cups->PageWidth();

@@ -3,18 +3,24 @@
 #include "batchrun.h"
 #include "commandline.h"
 #include "exceptions.h"
+#include "firstframe.h"
 #include "form1.h"
 #include "officesettings.h"
 #include "passworddialog.h"
 #include "regional.h"
 #include "runningcopy.h"
 #include "shell.h"
+#include "startupmarks.h"
 #include "sysutils.h"
 #include "translations.h"
 #include "windowactivation.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
 #include <QLoggingCategory>
+#include <QPixmap>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,10 +71,23 @@ int writeOutput(const QString &text)
     return 1;
 }
 
+// The taskbar's icon is the bundled one, read by Qt's own PNG reader told not to probe the image
+// plugins: the probe and the icon theme's SVG engine would load libraries for a 32-pixel image.
+void setProgramIcon()
+{
+    QFile file(QStringLiteral(":/tempadix/tempadix-32.png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QImageReader reader(&file, "png");
+    reader.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    MarkStartup("main");
     // Read before Qt starts: a batch run chooses the platform Qt starts with.
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
@@ -98,19 +117,20 @@ int main(int argc, char *argv[])
         QLoggingCategory::setFilterRules(QString());
     QApplication::setApplicationName(QStringLiteral("Tempadix"));
     QApplication::setDesktopFileName(QStringLiteral("tempadix"));
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral("tempadix"), QIcon(QStringLiteral(":/tempadix/tempadix-32.png"))));
+    MarkStartup("application");
 
     TApplication application;
     try {
-        LoadQtTranslations(qtApp);
         UseMetricCompatibleFonts();
         SetFormatSettings(FormatSettingsFromLocale(RegionalLocale()));
         application.SetTitle(QStringLiteral("Tempadix"));
+        MarkStartup("translations");
         // A broken settings file stops nothing: its bad values fall back, the user is told once.
         const TSettingsRead saved = ReadStartSettings(commandLine);
-        if (commandLine.Batch())
+        if (commandLine.Batch()) {
+            LoadQtTranslations(qtApp);
             return RunBatch(commandLine, saved);
+        }
 
         TRunningCopy runningCopy(QStringLiteral("Tempadix"));
         TForm1 *form = nullptr;
@@ -120,6 +140,7 @@ int main(int argc, char *argv[])
             })) {
             return 0;
         }
+        MarkStartup("running-copy");
 
         InstallPasswordDialog();
         InstallDesktopOpener();
@@ -127,7 +148,14 @@ int main(int argc, char *argv[])
         form = &mainForm;
         StartWindow(mainForm, commandLine, saved);
         application.SetMainForm(&mainForm);
+        MarkStartup("window");
         mainForm.show();
+        // The taskbar icon (its decoders and icon theme) and Qt's own texts (context menus,
+        // dialog buttons) are needed only once the window is up.
+        AfterFirstFrame(&mainForm, [&qtApp] {
+            setProgramIcon();
+            LoadQtTranslations(qtApp);
+        });
         mainForm.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
         g_starting = false;
         return qtApp.exec();

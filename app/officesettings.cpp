@@ -3,9 +3,9 @@
 
 #include "application.h"
 #include "commandline.h"
-#include "cupsprinter.h"
 #include "exceptions.h"
 #include "form1.h"
+#include "spoolerprinter.h"
 #include "sysutils.h"
 
 #include <QDir>
@@ -323,9 +323,5 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
 std::unique_ptr<TPrinter> SettingsPrinter(
     const QString &printerName, bool duplex, std::function<void(const QString &)> notice)
 {
-    auto printer = std::make_unique<TCupsPrinter>();
-    printer->SetRequestedDestination(printerName);
-    printer->SetDuplex(duplex);
-    printer->OnNotice = std::move(notice);
-    return printer;
+    return CreateSpoolerPrinter({ printerName, duplex, std::move(notice) });
 }

@@ -2,7 +2,7 @@
 #include "passworddialog.h"
 
 #include "application.h"
-#include "cupsconnection.h"
+#include "passwordprompt.h"
 #include "sysutils.h"
 
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 #include "settingsdialog.h"
 
 #include "application.h"
-#include "cupsdestination.h"
+#include "spoolerprinter.h"
 #include "exceptions.h"
 #include "sysutils.h"
 
@@ -142,7 +142,7 @@ void TSettingsDialog::listQueues()
     QString failure;
     const QPointer<TSettingsDialog> alive(this);
     try {
-        queues = ListDestinations(QueueTimeout);
+        queues = ListSpoolerQueues(QueueTimeout);
     } catch (const EAbort &) {
         return; // the program is ending
     } catch (const Exception &e) {

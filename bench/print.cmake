@@ -2,4 +2,5 @@
 # One print job rendered to PDF through the window, against the same drawing done straight on
 # a PDF writer.
 add_executable(bench_print ${CMAKE_CURRENT_LIST_DIR}/bench_print.cpp)
-target_link_libraries(bench_print PRIVATE tpx_form)
+# It drives the spooler's printer itself, writing to a file.
+target_link_libraries(bench_print PRIVATE tpx_form tpx_spooler)

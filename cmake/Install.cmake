@@ -4,6 +4,8 @@
 set(TEMPADIX_METAINFO_ID io.github.tempadix.tempadix)
 
 install(TARGETS tempadix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The spooler module, in the program's own library folder (TEMPADIX_LIBDIR).
+install(TARGETS tpx_spoolermodule LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tempadix)
 
 # The program looks for its help document in TEMPADIX_DATADIR when it is not beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/app/Lisez-moi.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/tempadix)

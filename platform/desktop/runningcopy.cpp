@@ -3,14 +3,17 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +70,17 @@ bool isOwnSocket(const QString &path)
         && info.st_uid == ::getuid();
 }
 
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(native.cbegin(), native.cend(), address.sun_path);
+    return true;
+}
+
 // Held while a copy finds out whether it is the first on its display, so that two copies
 // started together take turns and only one of them finds nobody.
 class ClaimLock {
@@ -96,6 +110,23 @@ private:
 
 } // namespace
 
+// A later start being heard; dropped once its line is read, or when it stays silent.
+struct TRunningCopy::Peer : QObject {
+    Peer(int fd, QObject *parent)
+        : QObject(parent), fd(fd), notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+    }
+    ~Peer() override
+    {
+        delete notifier;
+        ::close(fd);
+    }
+
+    const int fd;
+    QSocketNotifier *notifier;
+    QByteArray received;
+};
+
 TRunningCopy::TRunningCopy(const QString &name, QObject *parent) : QObject(parent)
 {
     const QString folder = privateRuntimeFolder();
@@ -108,7 +139,15 @@ TRunningCopy::TRunningCopy(const QString &name, QObject *parent) : QObject(paren
     m_lockName = base + QStringLiteral(".lock");
 }
 
-TRunningCopy::~TRunningCopy() = default;
+TRunningCopy::~TRunningCopy()
+{
+    if (m_listener < 0)
+        return;
+    delete m_listening;
+    // Leaves nothing behind for the next start to try.
+    ::unlink(QFile::encodeName(m_socketName).constData());
+    ::close(m_listener);
+}
 
 QString TRunningCopy::DisplayId(const QByteArray &waylandDisplay, const QByteArray &x11Display)
 {
@@ -172,52 +211,104 @@ std::optional<TRaiseRequest> TRunningCopy::ParseRaiseMessage(const QByteArray &l
 
 bool TRunningCopy::askListeningCopy()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketName);
-    if (!socket.waitForConnected(m_timeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(m_socketName, address))
         return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Blocking calls bounded by the timeout: the connect waits only while the running copy's
+    // backlog is full, the answer only until that copy's event loop reads the request.
+    const int ms = std::max(m_timeoutMs, 1);
+    const timeval limit { ms / 1000, (ms % 1000) * 1000 };
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
     // Someone listens, so that copy holds the display even when it is too busy to answer yet:
     // the request waits in the socket until it reads it.
-    socket.write(RaiseMessage({ safeLaunchToken("XDG_ACTIVATION_TOKEN", g_launchActivationToken),
-        safeLaunchToken("DESKTOP_STARTUP_ID", g_launchStartupId) }));
-    if (socket.waitForBytesWritten(m_timeoutMs))
-        socket.waitForReadyRead(m_timeoutMs);
+    const QByteArray message
+        = RaiseMessage({ safeLaunchToken("XDG_ACTIVATION_TOKEN", g_launchActivationToken),
+            safeLaunchToken("DESKTOP_STARTUP_ID", g_launchStartupId) });
+    if (::send(fd, message.constData(), size_t(message.size()), MSG_NOSIGNAL) == message.size()) {
+        char answer[4];
+        static_cast<void>(::recv(fd, answer, sizeof answer, 0));
+    }
+    ::close(fd);
     return true;
 }
 
-void TRunningCopy::serve(QLocalSocket *peer)
+void TRunningCopy::accept()
 {
-    if (!peer->canReadLine()) {
-        // A peer that fills the buffer without ending its line is no later start.
-        if (peer->bytesAvailable() >= kMaxMessage)
-            peer->abort();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        auto *peer = new Peer(fd, this);
+        connect(peer->notifier, &QSocketNotifier::activated, this, [this, peer] { serve(peer); });
+        // A peer that says nothing does not keep its connection.
+        QTimer::singleShot(m_timeoutMs, peer, [this, peer] { drop(peer); });
+    }
+}
+
+void TRunningCopy::serve(Peer *peer)
+{
+    char chunk[512];
+    const size_t room = size_t(kMaxMessage + 1 - peer->received.size());
+    const ssize_t size = ::recv(peer->fd, chunk, std::min(sizeof chunk, room), 0);
+    if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (size <= 0) {
+        drop(peer);
         return;
     }
-    const std::optional<TRaiseRequest> request = ParseRaiseMessage(peer->readLine(kMaxMessage + 1));
-    if (request) {
-        peer->write("ok\n");
-        peer->flush();
+    peer->received.append(chunk, size);
+    const qsizetype end = peer->received.indexOf('\n');
+    if (end < 0) {
+        // A peer that fills the buffer without ending its line is no later start.
+        if (peer->received.size() >= kMaxMessage)
+            drop(peer);
+        return;
     }
-    peer->disconnectFromServer();
+    const std::optional<TRaiseRequest> request = ParseRaiseMessage(peer->received.left(end + 1));
+    if (request)
+        static_cast<void>(::send(peer->fd, "ok\n", 3, MSG_NOSIGNAL));
+    drop(peer);
     if (request && m_onRaise)
         m_onRaise(*request);
 }
 
+void TRunningCopy::drop(Peer *peer)
+{
+    peer->notifier->setEnabled(false);
+    ::shutdown(peer->fd, SHUT_RDWR);
+    peer->deleteLater();
+}
+
 bool TRunningCopy::listen()
 {
-    m_server = new QLocalServer(this);
-    // Only this user may reach the socket.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-            peer->setReadBufferSize(kMaxMessage);
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { serve(peer); });
-            // A peer that says nothing does not keep its connection.
-            QTimer::singleShot(m_timeoutMs, peer, &QLocalSocket::abort);
-        }
-    });
-    return m_server->listen(m_socketName);
+    sockaddr_un address;
+    if (!socketAddress(m_socketName, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Only this user may reach the socket: the file takes the socket's mode when it is bound.
+    ::fchmod(fd, 0600);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, [this] { accept(); });
+    return true;
 }
 
 bool TRunningCopy::AskRunningCopy(std::function<void(const TRaiseRequest &)> onRaise)
@@ -230,7 +321,7 @@ bool TRunningCopy::AskRunningCopy(std::function<void(const TRaiseRequest &)> onR
     if (isOwnSocket(m_socketName) && askListeningCopy())
         return true;
     // Left by a copy that ended without closing it, or not this user's: no running copy.
-    QLocalServer::removeServer(m_socketName);
+    ::unlink(QFile::encodeName(m_socketName).constData());
     listen();
     return false;
 }

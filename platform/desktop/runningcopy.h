@@ -7,8 +7,7 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // What a later start hands over so that the desktop lets the running copy take the focus.
 struct TRaiseRequest {
@@ -48,13 +47,18 @@ public:
     static std::optional<TRaiseRequest> ParseRaiseMessage(const QByteArray &line);
 
 private:
+    struct Peer;
+
     bool askListeningCopy();
     bool listen();
-    void serve(QLocalSocket *peer);
+    void accept();
+    void serve(Peer *peer);
+    void drop(Peer *peer);
 
     QString m_socketName;
     QString m_lockName;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier *m_listening = nullptr;
     int m_timeoutMs = 3000;
     std::function<void(const TRaiseRequest &)> m_onRaise;
 };

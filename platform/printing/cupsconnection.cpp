@@ -27,12 +27,6 @@ Clock::rep now()
     return Clock::now().time_since_epoch().count();
 }
 
-TPasswordPrompt &passwordPrompt()
-{
-    static TPasswordPrompt prompt;
-    return prompt;
-}
-
 bool terminating()
 {
     return TerminationRequested();
@@ -101,11 +95,6 @@ QString SpoolerReason(const TSpoolerStatus &status)
     }
 }
 
-void SetPasswordPrompt(TPasswordPrompt prompt)
-{
-    passwordPrompt() = std::move(prompt);
-}
-
 struct TSpoolerExchange::PasswordRequest {
     QString user;
     bool retry = false;
@@ -119,7 +108,7 @@ std::shared_ptr<TSpoolerExchange> TSpoolerExchange::Create(const QString &printe
 }
 
 TSpoolerExchange::TSpoolerExchange(const QString &printer)
-    : m_printer(printer), m_canPrompt(bool(passwordPrompt())), m_lastAnswer(now())
+    : m_printer(printer), m_canPrompt(bool(PasswordPrompt())), m_lastAnswer(now())
 {
 }
 
@@ -286,7 +275,7 @@ void TSpoolerExchange::answerPasswordRequest()
         retry = m_request->retry;
     }
     std::optional<QByteArray> answer;
-    if (const TPasswordPrompt &prompt = passwordPrompt()) {
+    if (const TPasswordPrompt &prompt = PasswordPrompt()) {
         if (std::optional<QString> typed = prompt(m_printer, user, retry)) {
             answer = typed->toUtf8();
             wipe(*typed);

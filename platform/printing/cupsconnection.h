@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "passwordprompt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -13,14 +15,6 @@
 #include <optional>
 
 class QEventLoop;
-
-// Asks the user for the password of `user` on `printer`; nullopt when they decline. `retry`
-// tells that the password given just before was refused.
-using TPasswordPrompt = std::function<std::optional<QString>(
-    const QString &printer, const QString &user, bool retry)>;
-// The prompt that queues asking for a password use, called on the GUI thread; without one
-// (batch use) such a queue is refused at once, never asked for on a terminal.
-void SetPasswordPrompt(TPasswordPrompt prompt);
 
 // What the last libcups call of the calling thread ended with; libcups keeps it per thread.
 struct TSpoolerStatus {

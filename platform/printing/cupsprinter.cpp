@@ -235,9 +235,20 @@ void TCupsPrinter::submit(std::shared_ptr<const TDocumentData> pdf)
     }
 }
 
-std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
+const TSpoolerEntry &LinkedSpooler()
 {
-    auto printer = std::make_unique<TCupsPrinter>();
-    printer->SetRequestedDestination(destination);
-    return printer;
+    static const TSpoolerEntry entry {
+        [](const TSpoolerHost &, const TSpoolerOptions &options) -> TSpoolerPrinter * {
+            auto *printer = new TCupsPrinter;
+            printer->SetRequestedDestination(options.destination);
+            printer->SetDuplex(options.duplex);
+            printer->OnNotice = options.notice;
+            return printer;
+        },
+        [](const TSpoolerHost &, int timeoutMs) { return ListDestinations(timeoutMs); },
+        [](int timeoutMs) {
+            TSpoolerExchange::WaitForAbandonedWork(std::chrono::milliseconds(timeoutMs));
+        },
+    };
+    return entry;
 }

@@ -4,7 +4,7 @@
 #include "cupsdestination.h"
 #include "documentfile.h"
 #include "pdfcanvas.h"
-#include "printer.h"
+#include "spoolerprinter.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -20,7 +20,7 @@ class QPdfWriter;
 // apply). Pages are drawn into a PDF in a temporary file, so that memory stays the same
 // however long the document, A4 at 600 dpi less the destination's hardware margins, and handed
 // to the spooler when the document ends.
-class TCupsPrinter : public TPrinter {
+class TCupsPrinter : public TSpoolerPrinter {
 public:
     static constexpr int Resolution = 600;
 
@@ -42,7 +42,7 @@ public:
     TCanvas &Canvas() override { return m_canvas; }
 
     // The destination's name once it has been found, else empty.
-    QString DestinationName() const;
+    QString DestinationName() const override;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
     // Prints on both sides of the sheet (long edge) where the destination can; where it cannot,
@@ -85,3 +85,8 @@ private:
     std::unique_ptr<QPainter> m_painter;
     TPdfCanvas m_canvas { Resolution };
 };
+
+// The spooler as this library gives it, without a module: what the module itself hands out, and
+// what a program that links this library (the suites) may use through SetLinkedSpooler. It
+// shares the state of the program it is linked into.
+const TSpoolerEntry &LinkedSpooler();

@@ -5,3 +5,6 @@
 // when it is set; the application object sets it.
 bool TerminationRequested();
 void SetTerminationRequested(bool requested);
+// Makes TerminationRequested() ask `requested` instead: a module loaded on its own, with its own
+// copy of this flag, follows the program's.
+void FollowTermination(bool (*requested)());

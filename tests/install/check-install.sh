@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder and checks what a desktop and a software centre
 # will read there.
-# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR PREFIX BINDIR DATADIR PROJECT_VERSION LIBDIR
 set -euo pipefail
-cmake=$1 build=$2 source=$3 prefix=$4 bindir=$5 datadir=$6 version=$7
+cmake=$1 build=$2 source=$3 prefix=$4 bindir=$5 datadir=$6 version=$7 libdir=$8
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -16,6 +16,7 @@ fail() { echo "ÉCHEC : $*" >&2; failures=$((failures + 1)); }
 share=$root$datadir
 expected=(
   "$root$bindir/tempadix"
+  "$root$libdir/libtempadix-spooler.so"
   "$share/tempadix/Lisez-moi.rtf"
   "$share/applications/tempadix.desktop"
   "$share/icons/hicolor/scalable/apps/tempadix.svg"

@@ -273,8 +273,9 @@ void TestSpoolerWait::passwordQueue()
                : QStringList { Failed + QStringLiteral("l'accès à l'imprimante est refusé.") });
     QCOMPARE(shown.size(), answers.size());
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(shown[i].contains(QStringLiteral("« tempadix-test »"))
-                && shown[i].contains(QStringLiteral("« tempadixtest »")),
+        // Guillemets hold their words with non-breaking spaces.
+        QVERIFY2(shown[i].contains(QStringLiteral("«\u00A0tempadix-test\u00A0»"))
+                && shown[i].contains(QStringLiteral("«\u00A0tempadixtest\u00A0»")),
             qPrintable(shown[i]));
         QCOMPARE(shown[i].startsWith(QStringLiteral("Le mot de passe a été refusé")), i > 0);
     }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testsupport.h"
 
+#include "cupsprinter.h"
 
 TestEnvironment::TestEnvironment()
 {
     UseMetricCompatibleFonts();
     SetFormatSettings(FormatSettingsFromLocale(QLocale(QStringLiteral("fr_FR"))));
     App.SetTitle(QStringLiteral("Tempadix"));
+    // The suites have no spooler module beside them: they use the spooler linked into them.
+    SetLinkedSpooler(&LinkedSpooler());
     App.SetMessageBoxHookForTesting(
             [this](const QString &, const QString &text) {
                 // Suites compare the wording; tst_application checks the boxes' typography.
