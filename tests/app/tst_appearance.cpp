@@ -117,7 +117,9 @@ void tst_Appearance::coloursStayReadable_data()
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<bool>("designedRed");
     QTest::newRow("light: the designed red")
-        << QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette() << true;
+        << std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+               ->standardPalette()
+        << true;
     QTest::newRow("dark") << makePalette(
         QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a))
                           << false;

@@ -81,6 +81,15 @@ public:
                 relay(client);
         });
     }
+    ~StallingRelay() override
+    {
+        // The sockets go a moment after the pairs: none of their signals may reach a pair.
+        for (Pair *pair : std::as_const(m_pairs)) {
+            pair->client->disconnect(this);
+            pair->upstream->disconnect(this);
+        }
+        qDeleteAll(m_pairs);
+    }
     QString path() const { return m_scheduler + QStringLiteral(".relay"); }
     bool Stalled() const { return m_stalled; }
     void Release()

@@ -169,11 +169,9 @@ void TestSettings::readsSettingsFiles_data()
     row("unknown keys", "[planning]\nslot=15\ncolour=red\n[other]\nkey=1\n",
         QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"),
         { "réglage(s) inconnu(s), ignoré(s) : « [other] key », « [planning] colour »" });
-    row("binary junk",
-        QByteArray("\x7f"
-                   "ELF\x02\x01\x01\0\0\0\xff\xfe=\n\x01\x02",
-            18),
-        Defaults, { "" });
+    static const char junk[] = "\x7f"
+                               "ELF\x02\x01\x01\0\0\0\xff\xfe=\n\x01\x02";
+    row("binary junk", QByteArray(junk, sizeof junk - 1), Defaults, { "" });
     row("a folder in its place", QByteArray("<folder>"), Defaults,
         { "le fichier n'a pas pu être lu" });
 }
