@@ -58,13 +58,16 @@ dpkg-deb -x "$deb" "$work/root"
 owner_of() {
   local p
   for p in "$1" "/usr$1" "${1#/usr}"; do
-    dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1 && return 0
+    dpkg -S "$p" 2>/dev/null | sed -n '1s/:.*//p' | grep . && return 0
   done
   return 1
 }
+# Read once and whole: an awk that stopped reading early would end ldconfig with SIGPIPE, which
+# pipefail turns into a failure once the cache outgrows a pipe's buffer.
+ldcache=$(ldconfig -p)
 while read -r soname; do
-  lib=$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64|x86_64|64bit/ { print $NF; exit }')
-  [ -n "$lib" ] || lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+  lib=$(awk -v n="$soname" '$1 == n && /x86-64|x86_64|64bit/ { print $NF; exit }' <<<"$ldcache")
+  [ -n "$lib" ] || lib=$(awk -v n="$soname" '$1 == n { print $NF; exit }' <<<"$ldcache")
   [ -n "$lib" ] || fail "la bibliothèque $soname est introuvable"
   owner=$(owner_of "$lib") || fail "aucun paquet ne fournit $lib"
   depends_on "$owner" || fail "le paquet ne dépend pas de $owner, qui fournit $soname"
