@@ -64,6 +64,7 @@ int main(int argc, char *argv[])
         TCommandLine commandLine;
         commandLine.Run = TCommandLine::Action::Pdf;
         commandLine.PdfPath = dir.filePath(name);
+        commandLine.PdfTarget = QFile::encodeName(commandLine.PdfPath);
         commandLine.FirstDay = EncodeDate(2027, 1, 4);
         commandLine.Weeks = weeks;
         const double start = cpuMs();
