@@ -6,6 +6,7 @@
 #include "helpdocument.h"
 #include "helpwindow.h"
 #include "readablecolor.h"
+#include "regional.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -15,7 +16,7 @@ namespace {
 
 QFont windowFont()
 {
-    QFont font(QStringLiteral("Microsoft Sans Serif"));
+    QFont font(InstalledFamily(QStringLiteral("Microsoft Sans Serif")));
     font.setPointSizeF(8.25); // 11 pixels at 96 dpi
     // Its Linux stand-in is a little wider; narrowed, the captions keep the design's widths.
     font.setStretch(95);
@@ -25,7 +26,7 @@ QFont windowFont()
 
 QFont letterFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(InstalledFamily(QStringLiteral("MS Sans Serif")));
     font.setPointSize(12); // 16 pixels at 96 dpi
     font.setBold(true);
     font.setStyleHint(QFont::SansSerif);

@@ -2,6 +2,7 @@
 #include "regional.h"
 
 #include <QFont>
+#include <QFontDatabase>
 
 namespace {
 
@@ -61,4 +62,11 @@ void UseMetricCompatibleFonts()
     // Liberation Sans has the metrics of the fonts the window and the planning were laid out in.
     for (const char *name : { "Microsoft Sans Serif", "MS Sans Serif", "Arial" })
         QFont::insertSubstitution(QString::fromLatin1(name), QStringLiteral("Liberation Sans"));
+}
+
+QString InstalledFamily(const QString &designFamily)
+{
+    if (QFontDatabase::families().contains(designFamily, Qt::CaseInsensitive))
+        return designFamily;
+    return QFont::substitute(designFamily);
 }

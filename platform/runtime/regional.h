@@ -28,6 +28,10 @@ QLocale RegionalLocale(const QLocale &system = QLocale::system());
 
 // Maps the Windows font names the layout was designed with to their metric twins.
 void UseMetricCompatibleFonts();
+// The design's font family when it is installed, else its metric twin. Asked for a family that
+// is not there, Qt has fontconfig sort every font as a fallback list before it tries the twin:
+// the dearest step of building the window.
+QString InstalledFamily(const QString &designFamily);
 
 // Replaces the settings in force (start-up, and tests that need other settings).
 void SetFormatSettings(const TFormatSettings &settings);
