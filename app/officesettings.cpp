@@ -11,11 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <string_view>
 
 namespace {
 
@@ -92,14 +92,15 @@ std::optional<QString> ParseSlot(const QString &text)
 
 std::optional<std::array<int, 7>> ParseFirstHours(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 1 && parts.size() != 7)
         return std::nullopt;
     std::array<int, 7> hours {};
     for (int i = 0; i < 7; ++i) {
         const QString part = parts.at(parts.size() == 1 ? 0 : i).trimmed();
-        if (!digits.match(part).hasMatch() || part.toInt() > 12)
+        const bool digits = !part.isEmpty() && part.size() <= 9
+            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digits || part.toInt() > 12)
             return std::nullopt;
         hours[size_t(i)] = part.toInt();
     }
@@ -120,13 +121,22 @@ bool IsPrinterName(const QString &text)
 {
     // The spooler's own rule for queue and instance names (printable, no blank, no "/" or "#"
     // inside a part, at most 127 bytes), less quotes and backslashes, so that the name is
-    // written back quoted without escapes.
-    static const QRegularExpression part(QStringLiteral("^[^\\s/#\\\\'\"\\p{Cc}]{1,127}$"));
+    // written back quoted without escapes. Checked by hand: a pattern here would load and
+    // compile the regular-expression engine before the window's first frame.
+    const auto allowed = [](char32_t c) {
+        // ASCII blanks only: the spooler takes a no-break space in a name.
+        static constexpr std::u32string_view refused = U" \t\n\v\f\r/#\\'\"";
+        return QChar::category(c) != QChar::Other_Control
+            && refused.find(c) == std::u32string_view::npos;
+    };
     const QStringList parts = text.split(u'/');
     if (parts.size() > 2)
         return false;
-    return std::all_of(parts.begin(), parts.end(),
-        [](const QString &p) { return part.match(p).hasMatch() && p.toUtf8().size() <= 127; });
+    return std::all_of(parts.begin(), parts.end(), [&](const QString &p) {
+        const QList<uint> characters = p.toUcs4();
+        return !characters.isEmpty() && p.toUtf8().size() <= 127
+            && std::all_of(characters.begin(), characters.end(), allowed);
+    });
 }
 
 TSettingsRead ReadSettings(const QString &path)

@@ -75,6 +75,8 @@ private slots:
     void cleanup();
     void readsSettingsFiles_data();
     void readsSettingsFiles();
+    void printerNames_data();
+    void printerNames();
     void writtenSettingsReadBack();
     void writeFailureIsReported();
     void holidayNamesOnTheSheet_data();
@@ -222,6 +224,37 @@ void TestSettings::readsSettingsFiles()
     QVERIFY(texts.contains(read.Settings.WeekNumbers == TWeekNumbering::Iso
             ? QStringLiteral("Semaine n° 18")
             : QStringLiteral("Semaine n° 19")));
+}
+
+void TestSettings::printerNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    const QString longest(127, u'a');
+    QTest::newRow("queue") << QStringLiteral("Accueil") << true;
+    QTest::newRow("queue and instance") << QStringLiteral("Accueil/recto") << true;
+    QTest::newRow("accents and punctuation") << QStringLiteral("Salle_d-attente.2é") << true;
+    QTest::newRow("127 bytes") << longest << true;
+    QTest::newRow("128 bytes") << longest + u'a' << false;
+    QTest::newRow("127 characters, more bytes") << QString(127, u'é') << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("empty instance") << QStringLiteral("Accueil/") << false;
+    QTest::newRow("two slashes") << QStringLiteral("a/b/c") << false;
+    QTest::newRow("blank") << QStringLiteral("Salle 2") << false;
+    QTest::newRow("tab") << QStringLiteral("Salle\t2") << false;
+    QTest::newRow("no-break space") << QStringLiteral("Salle\u00a02") << true;
+    QTest::newRow("control character") << QStringLiteral("Salle\u00072") << false;
+    QTest::newRow("hash") << QStringLiteral("Salle#2") << false;
+    QTest::newRow("quote") << QStringLiteral("Salle'2") << false;
+    QTest::newRow("double quote") << QStringLiteral("Salle\"2") << false;
+    QTest::newRow("backslash") << QStringLiteral("Salle\\2") << false;
+}
+
+void TestSettings::printerNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    QCOMPARE(IsPrinterName(name), accepted);
 }
 
 void TestSettings::writtenSettingsReadBack()
