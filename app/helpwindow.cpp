@@ -5,6 +5,7 @@
 #include "form.h"
 #include "helpdocument.h"
 #include "readablecolor.h"
+#include "zoomwheel.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -65,15 +65,9 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
 bool THelpWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // Qt's own Ctrl+wheel zoom leaves the text as it is (see showText): zoom here instead.
-    if (watched == m_browser->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            const int steps = wheel->angleDelta().y();
-            if (steps != 0)
-                setZoom(steps > 0 ? m_zoom * kZoomStep : m_zoom / kZoomStep);
-            return true;
-        }
-    }
+    if (watched == m_browser->viewport()
+        && ZoomOnCtrlWheel(event, m_zoom, kZoomStep, [this](double zoom) { setZoom(zoom); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 #include "previewwindow.h"
 
 #include "application.h"
+#include "zoomwheel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -156,17 +156,10 @@ void TPreviewWindow::keyPressEvent(QKeyEvent *event)
 bool TPreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport()) {
-        if (event->type() == QEvent::Resize) {
+        if (event->type() == QEvent::Resize)
             layoutPages();
-        } else if (event->type() == QEvent::Wheel) {
-            auto *wheel = static_cast<QWheelEvent *>(event);
-            if (wheel->modifiers() & Qt::ControlModifier) {
-                const int steps = wheel->angleDelta().y();
-                if (steps != 0)
-                    setZoom(steps > 0 ? m_zoom * kZoomStep : m_zoom / kZoomStep);
-                return true;
-            }
-        }
+        else if (ZoomOnCtrlWheel(event, m_zoom, kZoomStep, [this](double zoom) { setZoom(zoom); }))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
