@@ -82,6 +82,10 @@ void TPdfFilePrinter::BeginDoc()
 {
     if (m_printing)
         throw EPrinter(QStringLiteral("Impression en cours"));
+    // Without a name the document would only be kept in memory and lost: never a success.
+    if (m_path.isEmpty())
+        throw EPrinter(
+            QStringLiteral("Le planning n'a pas pu être enregistré : aucun fichier n'est indiqué"));
     // The temporary file is made now so that a folder that cannot take it is reported before
     // anything is drawn.
     m_file = std::make_unique<TDocumentFile>(m_path);

@@ -136,6 +136,7 @@ private slots:
     void specialFilesAreWrittenInPlace_data();
     void specialFilesAreWrittenInPlace();
     void nameThatIsNotUtf8();
+    void noNameIsAnError();
 
 private:
     TestEnvironment env;
@@ -459,6 +460,20 @@ void tst_PdfFilePrinter::nameThatIsNotUtf8()
     QCOMPARE(::unlink(latin1.constData()), 0);
     QCOMPARE(::unlink(other.constData()), 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+void tst_PdfFilePrinter::noNameIsAnError()
+{
+    // A document with nowhere to go was kept in memory and dropped, and looked saved.
+    TPdfFilePrinter printer(QString {});
+    try {
+        printer.BeginDoc();
+        QFAIL("a document without a file name was started");
+    } catch (const EPrinter &e) {
+        QCOMPARE(e.Message(),
+            QStringLiteral("Le planning n'a pas pu être enregistré : aucun fichier n'est indiqué"));
+    }
+    QVERIFY(!printer.Printing());
 }
 
 QTEST_MAIN(tst_PdfFilePrinter)
