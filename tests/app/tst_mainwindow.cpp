@@ -24,7 +24,8 @@ TDateTime today()
 QString letters(const TForm1 &f)
 {
     QString s;
-    for (const TLabel *l : { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
+    for (const TLabel *l :
+        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
         s += l->Caption();
     return s;
 }
@@ -118,7 +119,7 @@ void tst_MainWindow::windowDefaults()
     QCOMPARE(f.ComboBox1->itemText(2), QStringLiteral("30"));
     QCOMPARE(f.ComboBox1->maxVisibleItems(), 8);
     for (TSpinEdit *s : { f.SpinEdit1, f.SpinEdit2, f.SpinEdit3, f.SpinEdit4, f.SpinEdit5,
-                          f.SpinEdit6, f.SpinEdit7 }) {
+             f.SpinEdit6, f.SpinEdit7 }) {
         QCOMPARE(s->Text(), QStringLiteral("8"));
         QCOMPARE(s->MinValue, 0);
         QCOMPARE(s->MaxValue, 12);
@@ -132,7 +133,8 @@ void tst_MainWindow::windowDefaults()
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(f.Label5->font().bold());
     QCOMPARE(f.Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QCOMPARE(f.DateTimePicker1->displayFormat(), QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
+    QCOMPARE(f.DateTimePicker1->displayFormat(),
+        QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
     QCOMPARE(f.DateTimePicker1->text(), QStringLiteral("mercredi 16 décembre 2026"));
     QVERIFY(f.DateTimePicker1->calendarPopup());
 }
@@ -149,7 +151,8 @@ void tst_MainWindow::controlGeometry_data()
     const int letterWidths[] = { 11, 15, 15, 10, 13, 13, 14 };
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("Label%1").arg(5 + i);
-        QTest::newRow(qPrintable(name)) << name << QRect(24 + 48 * i, 112, letterWidths[i], 20) << true;
+        QTest::newRow(qPrintable(name))
+            << name << QRect(24 + 48 * i, 112, letterWidths[i], 20) << true;
     }
     QTest::newRow("DateTimePicker1") << "DateTimePicker1" << QRect(8, 32, 186, 21) << false;
     QTest::newRow("ComboBox1") << "ComboBox1" << QRect(296, 32, 41, 21) << false;
@@ -168,14 +171,28 @@ void tst_MainWindow::controlGeometry()
     QFETCH(bool, sizesToText);
     TForm1 f;
     const QHash<QString, QWidget *> controls {
-        { "Label1", f.Label1 }, { "Label2", f.Label2 }, { "Label3", f.Label3 },
-        { "Label4", f.Label4 }, { "Label5", f.Label5 }, { "Label6", f.Label6 },
-        { "Label7", f.Label7 }, { "Label8", f.Label8 }, { "Label9", f.Label9 },
-        { "Label10", f.Label10 }, { "Label11", f.Label11 },
-        { "DateTimePicker1", f.DateTimePicker1 }, { "ComboBox1", f.ComboBox1 },
-        { "Button1", f.Button1 }, { "Button2", f.Button2 }, { "SpinEdit1", f.SpinEdit1 },
-        { "SpinEdit2", f.SpinEdit2 }, { "SpinEdit3", f.SpinEdit3 }, { "SpinEdit4", f.SpinEdit4 },
-        { "SpinEdit5", f.SpinEdit5 }, { "SpinEdit6", f.SpinEdit6 }, { "SpinEdit7", f.SpinEdit7 },
+        { "Label1", f.Label1 },
+        { "Label2", f.Label2 },
+        { "Label3", f.Label3 },
+        { "Label4", f.Label4 },
+        { "Label5", f.Label5 },
+        { "Label6", f.Label6 },
+        { "Label7", f.Label7 },
+        { "Label8", f.Label8 },
+        { "Label9", f.Label9 },
+        { "Label10", f.Label10 },
+        { "Label11", f.Label11 },
+        { "DateTimePicker1", f.DateTimePicker1 },
+        { "ComboBox1", f.ComboBox1 },
+        { "Button1", f.Button1 },
+        { "Button2", f.Button2 },
+        { "SpinEdit1", f.SpinEdit1 },
+        { "SpinEdit2", f.SpinEdit2 },
+        { "SpinEdit3", f.SpinEdit3 },
+        { "SpinEdit4", f.SpinEdit4 },
+        { "SpinEdit5", f.SpinEdit5 },
+        { "SpinEdit6", f.SpinEdit6 },
+        { "SpinEdit7", f.SpinEdit7 },
     };
     QWidget *w = controls.value(name);
     QVERIFY(w);
@@ -203,11 +220,12 @@ void tst_MainWindow::layoutFollowsTheTextHeight()
     QImage design(1, 1, QImage::Format_ARGB32);
     design.setDotsPerMeterX(3780);
     design.setDotsPerMeterY(3780);
-    const double scale = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
+    const double scale
+        = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
     QCOMPARE(f.ScaleFactor(), scale);
     const int expectedDpi = qEnvironmentVariableIsSet("TEMPADIX_TEST_DPI")
-            ? qEnvironmentVariableIntValue("TEMPADIX_TEST_DPI")
-            : 96;
+        ? qEnvironmentVariableIntValue("TEMPADIX_TEST_DPI")
+        : 96;
     QCOMPARE(f.logicalDpiY(), expectedDpi);
     if (f.logicalDpiY() == 96)
         QCOMPARE(scale, 1.0);
@@ -228,15 +246,14 @@ void tst_MainWindow::tabOrderAndStartFocus()
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
     const QList<QWidget *> expected { f.DateTimePicker1, f.ComboBox1, f.SpinEdit1, f.SpinEdit2,
-                                      f.SpinEdit3, f.SpinEdit4, f.SpinEdit5, f.SpinEdit6,
-                                      f.SpinEdit7, f.Button1, f.Button2 };
+        f.SpinEdit3, f.SpinEdit4, f.SpinEdit5, f.SpinEdit6, f.SpinEdit7, f.Button1, f.Button2 };
     for (int i = 0; i < expected.size(); ++i) {
         QWidget *focus = QApplication::focusWidget();
         // Composite controls give the focus to their inner line edit.
         while (focus && focus->focusProxy())
             focus = focus->focusProxy();
         QVERIFY2(focus == expected[i] || expected[i]->isAncestorOf(focus),
-                 qPrintable(QStringLiteral("step %1").arg(i)));
+            qPrintable(QStringLiteral("step %1").arg(i)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 }
@@ -308,8 +325,8 @@ void tst_MainWindow::keyboardEditRelabelsAtOnce()
     QTRY_VERIFY(calendar->isVisible());
     // The calendar hangs below the field, right edges aligned.
     const QRect popup = calendar->window()->frameGeometry();
-    const QPoint fieldBottomRight =
-            f.DateTimePicker1->mapToGlobal(QPoint(f.DateTimePicker1->width(), f.DateTimePicker1->height()));
+    const QPoint fieldBottomRight = f.DateTimePicker1->mapToGlobal(
+        QPoint(f.DateTimePicker1->width(), f.DateTimePicker1->height()));
     QCOMPARE(popup.right() + 1, fieldBottomRight.x());
     QVERIFY(popup.top() >= fieldBottomRight.y() - 1);
     QTest::keyClick(calendar, Qt::Key_Escape);
@@ -357,7 +374,8 @@ void tst_MainWindow::enterAndEscapePressNoButtonWithoutFocus()
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    for (QWidget *w : std::initializer_list<QWidget *> { f.SpinEdit3, f.ComboBox1, f.DateTimePicker1 }) {
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { f.SpinEdit3, f.ComboBox1, f.DateTimePicker1 }) {
         w->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -408,13 +426,12 @@ void tst_MainWindow::showErrorIsReportedAndWindowShown()
     // A date the platform cannot build makes the show event fail: the error box reports it
     // and the window still appears.
     g_today = QDate(2026, 12, 16);
-    SetDateSourceForTesting([]() -> TDateTime {
-        return EncodeDate(2026, 2, 30);
-    });
+    SetDateSourceForTesting([]() -> TDateTime { return EncodeDate(2026, 2, 30); });
     TForm1 f;
     f.show();
     QVERIFY(f.isVisible());
-    QCOMPARE(env->TakeErrors(), QStringList { QStringLiteral("Argument incorrect pour date encode.") });
+    QCOMPARE(
+        env->TakeErrors(), QStringList { QStringLiteral("Argument incorrect pour date encode.") });
 }
 
 QTEST_MAIN(tst_MainWindow)
