@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -10,28 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
-
-QString letters(const TForm1 &f)
-{
-    QString s;
-    for (const TLabel *l :
-        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
-        s += l->Caption();
-    return s;
-}
 
 // The initials of seven days from date on.
 QString lettersFrom(QDate date)
@@ -117,8 +96,8 @@ private:
 
 void tst_DatePicker::init()
 {
+    // Each test pins its own today before the window shows.
     env = std::make_unique<TestEnvironment>();
-    SetDateSourceForTesting(&today);
     auto recording = std::make_unique<RecordingPrinter>();
     printer = recording.get();
     SetPrinter(std::move(recording));
@@ -134,7 +113,7 @@ void tst_DatePicker::cleanup()
 
 void tst_DatePicker::showWith(TForm1 &f, QDate start)
 {
-    g_today = start;
+    PinToday(start);
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.DateTimePicker1->setFocus(Qt::TabFocusReason);
@@ -233,7 +212,7 @@ void tst_DatePicker::editing()
     const int beepsBefore = MessageBeepCount();
     for (const QString &step : steps)
         play(picker, step);
-    QCOMPARE(pickerDate(f), date);
+    QCOMPARE(PickerDate(f), date);
     QCOMPARE(picker->text(), QLocale(QStringLiteral("fr_FR")).toString(date, QLocale::LongFormat));
     QCOMPARE(editOf(picker)->selectedText(), selected);
     QCOMPARE(MessageBeepCount() > beepsBefore, beeps);
@@ -241,15 +220,15 @@ void tst_DatePicker::editing()
     // Tab leaves the field with the date as typed; the letters already follow it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!picker->hasFocus());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(letters(f), lettersFrom(date));
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), lettersFrom(date));
     picker->DropDown();
     QCalendarWidget *calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(letters(f), lettersFrom(date));
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), lettersFrom(date));
     QVERIFY(env->TakeErrors().isEmpty());
 }
 
@@ -267,7 +246,7 @@ void tst_DatePicker::printsTheTypedDate()
     const QList<RecordingPrinter::Call> texts = printer->CallsOf(RecordingPrinter::TextOutOp);
     QVERIFY(!texts.isEmpty());
     QCOMPARE(texts.first().text, QStringLiteral("mardi 14 déc."));
-    QCOMPARE(pickerDate(f), QDate(2027, 12, 21));
+    QCOMPARE(PickerDate(f), QDate(2027, 12, 21));
 }
 
 void tst_DatePicker::fieldsOfOtherFormats_data()
@@ -325,7 +304,7 @@ void tst_DatePicker::calendarStaysOnScreen()
     QFETCH(bool, below);
 
     TForm1 f;
-    g_today = QDate(2026, 12, 14);
+    PinToday(QDate(2026, 12, 14));
     const QRect screen = f.screen()->availableGeometry();
     const QPoint origin = corner == "topLeft" ? screen.topLeft()
         : corner == "topRight"                ? screen.topRight()

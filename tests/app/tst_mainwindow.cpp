@@ -3,52 +3,16 @@
 #include "form1access.h"
 #include "helpwindow.h"
 #include "recordingprinter.h"
-#include "shell.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QScreen>
 #include <QtTest>
 
-namespace {
-
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QString letters(const TForm1 &f)
-{
-    QString s;
-    for (const TLabel *l :
-        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
-        s += l->Caption();
-    return s;
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
-
-} // namespace
-
-// Records the URLs the desktop is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-class tst_MainWindow : public QObject {
+class tst_MainWindow : public QObject, protected WindowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -67,34 +31,16 @@ private slots:
     void helpOpensTheDocument_data();
     void helpOpensTheDocument();
     void showErrorIsReportedAndWindowShown();
-
-private:
-    std::unique_ptr<TestEnvironment> env;
-    UrlRecorder recorder;
-    RecordingPrinter *printer = nullptr; // shows whether "Imprimer" was pressed
 };
 
 void tst_MainWindow::init()
 {
-    env = std::make_unique<TestEnvironment>();
-    g_today = QDate(2026, 12, 16); // a Wednesday
-    SetDateSourceForTesting(&today);
-    recorder.urls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
-    auto recording = std::make_unique<RecordingPrinter>();
-    printer = recording.get();
-    SetPrinter(std::move(recording));
+    initWindow(QDate(2026, 12, 16)); // a Wednesday
 }
 
 void tst_MainWindow::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    SetDesktopProgramLookupForTesting(nullptr);
-    SetDateSourceForTesting(nullptr);
-    SetPrinter(nullptr);
-    printer = nullptr;
-    env.reset();
+    cleanupWindow();
 }
 
 void tst_MainWindow::windowDefaults()
@@ -111,7 +57,7 @@ void tst_MainWindow::windowDefaults()
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(pickerDate(f), g_today);
+    QCOMPARE(PickerDate(f), PinnedToday());
     QCOMPARE(f.ComboBox1->Text(), QStringLiteral("20"));
     QCOMPARE(f.ComboBox1->count(), 3);
     QCOMPARE(f.ComboBox1->itemText(0), QStringLiteral("15"));
@@ -170,31 +116,7 @@ void tst_MainWindow::controlGeometry()
     QFETCH(QRect, geometry);
     QFETCH(bool, sizesToText);
     TForm1 f;
-    const QHash<QString, QWidget *> controls {
-        { "Label1", f.Label1 },
-        { "Label2", f.Label2 },
-        { "Label3", f.Label3 },
-        { "Label4", f.Label4 },
-        { "Label5", f.Label5 },
-        { "Label6", f.Label6 },
-        { "Label7", f.Label7 },
-        { "Label8", f.Label8 },
-        { "Label9", f.Label9 },
-        { "Label10", f.Label10 },
-        { "Label11", f.Label11 },
-        { "DateTimePicker1", f.DateTimePicker1 },
-        { "ComboBox1", f.ComboBox1 },
-        { "Button1", f.Button1 },
-        { "Button2", f.Button2 },
-        { "SpinEdit1", f.SpinEdit1 },
-        { "SpinEdit2", f.SpinEdit2 },
-        { "SpinEdit3", f.SpinEdit3 },
-        { "SpinEdit4", f.SpinEdit4 },
-        { "SpinEdit5", f.SpinEdit5 },
-        { "SpinEdit6", f.SpinEdit6 },
-        { "SpinEdit7", f.SpinEdit7 },
-    };
-    QWidget *w = controls.value(name);
+    QWidget *w = FormControl(f, name);
     QVERIFY(w);
     f.show();
     if (sizesToText) {
@@ -277,14 +199,14 @@ void tst_MainWindow::lettersFollowTheFirstDay()
     QFETCH(QString, letters);
 
     // Started on that day.
-    g_today = date;
+    PinToday(date);
     TForm1 started;
-    QCOMPARE(::letters(started), QStringLiteral("LMMJVSD")); // the design's captions
+    QCOMPARE(DayLetters(started), QStringLiteral("LMMJVSD")); // the design's captions
     started.show();
-    QCOMPARE(::letters(started), letters);
+    QCOMPARE(DayLetters(started), letters);
 
     // Chosen in the calendar of a window started on a Monday.
-    g_today = QDate(2026, 12, 14);
+    PinToday(QDate(2026, 12, 14));
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -295,21 +217,21 @@ void tst_MainWindow::lettersFollowTheFirstDay()
     // Enter in the month grid takes the selected day and closes the calendar.
     QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(::letters(f), letters);
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), letters);
 
     // Opened and closed again with Escape: recomputed, unchanged.
     f.DateTimePicker1->DropDown();
     QTRY_VERIFY(calendar->isVisible());
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(::letters(f), letters);
+    QCOMPARE(DayLetters(f), letters);
     QVERIFY(f.isVisible());
 }
 
 void tst_MainWindow::keyboardEditRelabelsAtOnce()
 {
-    g_today = QDate(2026, 12, 16); // Wednesday
+    PinToday(QDate(2026, 12, 16)); // Wednesday
     TForm1 f;
     // Away from the screen's edges, where the calendar fits under the field.
     f.move(f.screen()->availableGeometry().topLeft() + QPoint(200, 100));
@@ -318,8 +240,8 @@ void tst_MainWindow::keyboardEditRelabelsAtOnce()
     f.DateTimePicker1->setFocus(Qt::TabFocusReason);
     f.DateTimePicker1->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(f.DateTimePicker1, Qt::Key_Up); // Thursday 17
-    QCOMPARE(pickerDate(f), QDate(2026, 12, 17));
-    QCOMPARE(letters(f), QStringLiteral("JVSDLMM")); // at once, not at the next close-up
+    QCOMPARE(PickerDate(f), QDate(2026, 12, 17));
+    QCOMPARE(DayLetters(f), QStringLiteral("JVSDLMM")); // at once, not at the next close-up
     f.DateTimePicker1->DropDown();
     QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
@@ -331,17 +253,17 @@ void tst_MainWindow::keyboardEditRelabelsAtOnce()
     QVERIFY(popup.top() >= fieldBottomRight.y() - 1);
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(letters(f), QStringLiteral("JVSDLMM"));
+    QCOMPARE(DayLetters(f), QStringLiteral("JVSDLMM"));
 }
 
 void tst_MainWindow::foreignDayNamesStillGiveTheRightLetters()
 {
     // The letters follow the weekday itself, whatever language names the days.
     ScopedFormatSettings english(SettingsFor(QStringLiteral("en_US")));
-    g_today = QDate(2026, 12, 20); // Sunday
+    PinToday(QDate(2026, 12, 20)); // Sunday
     TForm1 f;
     f.show();
-    QCOMPARE(letters(f), QStringLiteral("DLMMJVS"));
+    QCOMPARE(DayLetters(f), QStringLiteral("DLMMJVS"));
 }
 
 void tst_MainWindow::comboTakesAnyText()
@@ -350,7 +272,7 @@ void tst_MainWindow::comboTakesAnyText()
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     const QString spinsBefore = f.SpinEdit1->Text();
-    const QDate dateBefore = pickerDate(f);
+    const QDate dateBefore = PickerDate(f);
     QLineEdit *edit = f.ComboBox1->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("45"));
@@ -362,15 +284,15 @@ void tst_MainWindow::comboTakesAnyText()
     edit->insert(odd);
     QCOMPARE(f.ComboBox1->Text(), odd);
     QCOMPARE(f.SpinEdit1->Text(), spinsBefore);
-    QCOMPARE(pickerDate(f), dateBefore);
+    QCOMPARE(PickerDate(f), dateBefore);
     QVERIFY(env->TakeErrors().isEmpty());
 }
 
 void tst_MainWindow::enterAndEscapePressNoButtonWithoutFocus()
 {
     // Build folders carry the help document beside the program, as installs do.
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
-    QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc);
+    const QString doc = HelpDocumentPath();
+    PlaceHelpDocument();
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -401,10 +323,10 @@ void tst_MainWindow::helpOpensTheDocument_data()
 void tst_MainWindow::helpOpensTheDocument()
 {
     QFETCH(bool, present);
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
+    const QString doc = HelpDocumentPath();
     QFile::remove(doc);
     if (present)
-        QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+        QVERIFY(PlaceHelpDocument());
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -425,7 +347,7 @@ void tst_MainWindow::showErrorIsReportedAndWindowShown()
 {
     // A date the platform cannot build makes the show event fail: the error box reports it
     // and the window still appears.
-    g_today = QDate(2026, 12, 16);
+    PinToday(QDate(2026, 12, 16));
     SetDateSourceForTesting([]() -> TDateTime { return EncodeDate(2026, 2, 30); });
     TForm1 f;
     f.show();
