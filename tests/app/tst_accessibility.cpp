@@ -2,51 +2,26 @@
 #include "aboutbox.h"
 #include "form1.h"
 #include "helpwindow.h"
-#include "pdffiledialog.h"
 #include "previewwindow.h"
 #include "recordingprinter.h"
-#include "shell.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCalendarWidget>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 
 namespace {
 
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
-
 QString accessibleName(QObject *o)
 {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(o);
     return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-QString letters(const TForm1 &f)
-{
-    QString s;
-    for (const TLabel *l :
-        { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
-        s += l->Caption();
-    return s;
 }
 
 QStringList hourNames(const TForm1 &f)
@@ -56,31 +31,6 @@ QStringList hourNames(const TForm1 &f)
              f.SpinEdit6, f.SpinEdit7 })
         names << accessibleName(s);
     return names;
-}
-
-QWidget *control(TForm1 &f, const QString &name)
-{
-    const QHash<QString, QWidget *> controls {
-        { "window", &f },
-        { "Label1", f.Label1 },
-        { "Label2", f.Label2 },
-        { "Label3", f.Label3 },
-        { "Label4", f.Label4 },
-        { "Label5", f.Label5 },
-        { "Label11", f.Label11 },
-        { "DateTimePicker1", f.DateTimePicker1 },
-        { "ComboBox1", f.ComboBox1 },
-        { "Button1", f.Button1 },
-        { "Button2", f.Button2 },
-        { "SpinEdit1", f.SpinEdit1 },
-        { "SpinEdit2", f.SpinEdit2 },
-        { "SpinEdit3", f.SpinEdit3 },
-        { "SpinEdit4", f.SpinEdit4 },
-        { "SpinEdit5", f.SpinEdit5 },
-        { "SpinEdit6", f.SpinEdit6 },
-        { "SpinEdit7", f.SpinEdit7 },
-    };
-    return controls.value(name);
 }
 
 // The alert a window shows to screen readers, if any: what they hear when it appears.
@@ -103,16 +53,7 @@ public:
 
 } // namespace
 
-// Records the URLs the desktop is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-class tst_Accessibility : public QObject {
+class tst_Accessibility : public QObject, protected WindowCommandsFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -130,16 +71,6 @@ private slots:
     void sentWeekIsAnnounced_data();
     void sentWeekIsAnnounced();
     void otherWindowsNameTheirParts();
-
-private:
-    TForm1 *showForm();
-
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<TForm1> form;
-    UrlRecorder recorder;
-    RecordingPrinter *printer = nullptr;
-    QTemporaryDir tempDir;
-    QString chosenPdfPath;
 };
 
 void tst_Accessibility::initTestCase()
@@ -149,43 +80,14 @@ void tst_Accessibility::initTestCase()
 
 void tst_Accessibility::init()
 {
-    env = std::make_unique<TestEnvironment>();
-    g_today = QDate(2026, 12, 16); // a Wednesday
-    SetDateSourceForTesting(&today);
-    recorder.urls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
-    auto recording = std::make_unique<RecordingPrinter>();
-    printer = recording.get();
-    SetPrinter(std::move(recording));
-    chosenPdfPath = tempDir.filePath(QStringLiteral("semaine.pdf"));
-    QFile::remove(chosenPdfPath);
-    SetPdfFileDialogForTesting([this](const QString &) { return chosenPdfPath; });
-    QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
+    initWindow(QDate(2026, 12, 16)); // a Wednesday
+    // The keys that ask for help reach the desktop with the document, as installed.
+    PlaceHelpDocument();
 }
 
 void tst_Accessibility::cleanup()
 {
-    form.reset();
-    SetPdfFileDialogForTesting(nullptr);
-    SetDesktopProgramLookupForTesting(nullptr);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    SetDateSourceForTesting(nullptr);
-    SetPrinter(nullptr);
-    printer = nullptr;
-    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
-    env.reset();
-}
-
-TForm1 *tst_Accessibility::showForm()
-{
-    form = std::make_unique<TForm1>();
-    form->show();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    form->DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
-    return form.get();
+    cleanupWindow();
 }
 
 void tst_Accessibility::everyControlHasAFrenchName_data()
@@ -221,7 +123,7 @@ void tst_Accessibility::everyControlHasAFrenchName()
     QFETCH(QString, name);
     TForm1 *f = showForm();
     QVERIFY(f);
-    QWidget *w = ::control(*f, control);
+    QWidget *w = FormControl(*f, control);
     QVERIFY(w);
     QCOMPARE(accessibleName(w), name);
     if (control == QLatin1String("window"))
@@ -252,8 +154,8 @@ void tst_Accessibility::captionsNameTheirControls()
     QFETCH(QString, control);
     TForm1 *f = showForm();
     QVERIFY(f);
-    QWidget *label = ::control(*f, caption);
-    QWidget *target = ::control(*f, control);
+    QWidget *label = FormControl(*f, caption);
+    QWidget *target = FormControl(*f, control);
     auto related = [](QWidget *from, QAccessible::Relation relation) {
         QList<QObject *> objects;
         for (const auto &[iface, kind] :
@@ -310,7 +212,7 @@ void tst_Accessibility::namesAndLettersFollowEveryDateChange()
         QTest::mouseClick(f->Button1, Qt::LeftButton);
         QCOMPARE(printer->Submitted(), 1);
     }
-    QCOMPARE(pickerDate(*f), date);
+    QCOMPARE(PickerDate(*f), date);
     QCOMPARE(env->TakeErrors(), QStringList());
 
     // Letters and names of the new week's days, straight away.
@@ -324,7 +226,7 @@ void tst_Accessibility::namesAndLettersFollowEveryDateChange()
         expectedNames << QStringLiteral("Heure de début, ")
                 + french.toString(day, QStringLiteral("dddd d MMMM"));
     }
-    QCOMPARE(letters(*f), expectedLetters);
+    QCOMPARE(DayLetters(*f), expectedLetters);
     QCOMPARE(hourNames(*f), expectedNames);
     QCOMPARE(accessibleName(f->Label5), french.toString(date, QStringLiteral("dddd")));
 }
@@ -380,7 +282,7 @@ void tst_Accessibility::keysReachEveryCommand()
     QFETCH(QString, reaches);
     TForm1 *f = showForm();
     QVERIFY(f);
-    control(*f, from)->setFocus(Qt::TabFocusReason);
+    FormControl(*f, from)->setFocus(Qt::TabFocusReason);
     // An hour typed past its maximum and not yet left is clamped by whatever prints.
     f->SpinEdit3->SetText(QStringLiteral("15"));
     QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
@@ -395,7 +297,7 @@ void tst_Accessibility::keysReachEveryCommand()
     if (reaches == QLatin1String("menu")) {
         QTRY_VERIFY(menu->isVisible());
         // Under the control that has the focus.
-        QWidget *focus = control(*f, from);
+        QWidget *focus = FormControl(*f, from);
         QVERIFY(qAbs(menu->pos().y() - focus->mapToGlobal(QPoint(0, focus->height())).y()) < 2);
         menu->close();
     } else if (reaches == QLatin1String("printed")) {
@@ -411,13 +313,13 @@ void tst_Accessibility::keysReachEveryCommand()
         QVERIFY(f->findChild<TAboutBox *>());
     } else {
         QWidget *w = QApplication::focusWidget();
-        QWidget *expected = control(*f, reaches);
+        QWidget *expected = FormControl(*f, reaches);
         QVERIFY2(w == expected || expected->isAncestorOf(w), qPrintable(reaches));
         QCOMPARE(printer->Submitted(), 0);
         QVERIFY(recorder.urls.isEmpty());
     }
     if (reaches != QLatin1String("printed") && reaches != QLatin1String("pdf"))
-        QCOMPARE(pickerDate(*f), g_today);
+        QCOMPARE(PickerDate(*f), PinnedToday());
 }
 
 void tst_Accessibility::mnemonicsDoNotClash()
@@ -515,7 +417,7 @@ void tst_Accessibility::sentWeekIsAnnounced()
     // The same message again appears again, so that it is heard again.
     ShowCounter counter;
     alert->installEventFilter(&counter);
-    f->DateTimePicker1->SetDate(today());
+    f->DateTimePicker1->SetDate(Date()); // the pinned today
     QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(counter.shown, 1);
     QCOMPARE(announcement(f), alert);

@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -10,28 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
-
-QString letters(const TForm1 &f)
-{
-    QString s;
-    for (const TLabel *l :
-         { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
-        s += l->Caption();
-    return s;
-}
 
 // The initials of seven days from date on.
 QString lettersFrom(QDate date)
@@ -63,8 +42,8 @@ QPoint wordCentre(QLineEdit *edit, int word)
         ++x0;
     const int left = x0 - fm.horizontalAdvance(text.left(1)) / 2;
     return QPoint(left + fm.horizontalAdvance(text.left(start))
-                          + fm.horizontalAdvance(text.mid(start, end - start)) / 2,
-                  y);
+            + fm.horizontalAdvance(text.mid(start, end - start)) / 2,
+        y);
 }
 
 // Plays one step on the focused picker: a key name, "click N" on the Nth word, or digits and
@@ -72,9 +51,14 @@ QPoint wordCentre(QLineEdit *edit, int word)
 void play(TDateTimePicker *picker, const QString &step)
 {
     static const QHash<QString, Qt::Key> keys {
-        { "Home", Qt::Key_Home }, { "End", Qt::Key_End },   { "Left", Qt::Key_Left },
-        { "Right", Qt::Key_Right }, { "Up", Qt::Key_Up },   { "Down", Qt::Key_Down },
-        { "Backspace", Qt::Key_Backspace }, { "Tab", Qt::Key_Tab },
+        { "Home", Qt::Key_Home },
+        { "End", Qt::Key_End },
+        { "Left", Qt::Key_Left },
+        { "Right", Qt::Key_Right },
+        { "Up", Qt::Key_Up },
+        { "Down", Qt::Key_Down },
+        { "Backspace", Qt::Key_Backspace },
+        { "Tab", Qt::Key_Tab },
     };
     QWidget *target = QApplication::focusWidget();
     if (keys.contains(step)) {
@@ -112,8 +96,8 @@ private:
 
 void tst_DatePicker::init()
 {
+    // Each test pins its own today before the window shows.
     env = std::make_unique<TestEnvironment>();
-    SetDateSourceForTesting(&today);
     auto recording = std::make_unique<RecordingPrinter>();
     printer = recording.get();
     SetPrinter(std::move(recording));
@@ -129,7 +113,7 @@ void tst_DatePicker::cleanup()
 
 void tst_DatePicker::showWith(TForm1 &f, QDate start)
 {
-    g_today = start;
+    PinToday(start);
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.DateTimePicker1->setFocus(Qt::TabFocusReason);
@@ -146,80 +130,72 @@ void tst_DatePicker::editing_data()
 
     const QDate monday(2026, 12, 14);
     QTest::newRow("entering selects the day")
-            << monday << QStringList {} << monday << "14" << false;
+        << monday << QStringList {} << monday << "14" << false;
     QTest::newRow("year typed whole after End")
-            << monday << QStringList { "End", "2027" } << QDate(2027, 12, 14) << "2027" << false;
+        << monday << QStringList { "End", "2027" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("year typed after a click on it")
-            << monday << QStringList { "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
-            << false;
+        << monday << QStringList { "click 3", "2027" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("click from another control")
-            << monday << QStringList { "Tab", "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
-            << false;
+        << monday << QStringList { "Tab", "click 3", "2027" } << QDate(2027, 12, 14) << "2027"
+        << false;
     QTest::newRow("year below 100 waits for more digits")
-            << monday << QStringList { "End", "20" } << monday << "2026" << false;
+        << monday << QStringList { "End", "20" } << monday << "2026" << false;
     QTest::newRow("year 100 is the first one")
-            << monday << QStringList { "End", "0100" } << QDate(100, 12, 14) << "0100" << false;
+        << monday << QStringList { "End", "0100" } << QDate(100, 12, 14) << "0100" << false;
     QTest::newRow("fifth digit starts a new year")
-            << monday << QStringList { "End", "20271999" } << QDate(1999, 12, 14) << "1999"
-            << false;
-    QTest::newRow("day typed")
-            << monday << QStringList { "25" } << QDate(2026, 12, 25) << "25" << false;
+        << monday << QStringList { "End", "20271999" } << QDate(1999, 12, 14) << "1999" << false;
+    QTest::newRow("day typed") << monday << QStringList { "25" } << QDate(2026, 12, 25) << "25"
+                               << false;
     QTest::newRow("day past 31 starts again from the last digit")
-            << monday << QStringList { "45" } << QDate(2026, 12, 5) << "5" << false;
+        << monday << QStringList { "45" } << QDate(2026, 12, 5) << "5" << false;
     QTest::newRow("day 29 into February 2027 is clamped")
-            << QDate(2027, 2, 10) << QStringList { "29" } << QDate(2027, 2, 28) << "28" << true;
+        << QDate(2027, 2, 10) << QStringList { "29" } << QDate(2027, 2, 28) << "28" << true;
     QTest::newRow("day 29 into February 2028 is kept")
-            << QDate(2028, 2, 10) << QStringList { "29" } << QDate(2028, 2, 29) << "29" << false;
+        << QDate(2028, 2, 10) << QStringList { "29" } << QDate(2028, 2, 29) << "29" << false;
     QTest::newRow("month typed") << monday << QStringList { "Right", "3" } << QDate(2026, 3, 14)
                                  << "mars" << false;
     QTest::newRow("month typed in two digits")
-            << monday << QStringList { "Right", "11" } << QDate(2026, 11, 14) << "novembre"
-            << false;
+        << monday << QStringList { "Right", "11" } << QDate(2026, 11, 14) << "novembre" << false;
     QTest::newRow("month without day 31 clamps the day")
-            << QDate(2027, 1, 31) << QStringList { "Right", "2" } << QDate(2027, 2, 28)
-            << "février" << true;
+        << QDate(2027, 1, 31) << QStringList { "Right", "2" } << QDate(2027, 2, 28) << "février"
+        << true;
     QTest::newRow("year without 29 February clamps the day")
-            << QDate(2028, 2, 29) << QStringList { "End", "2027" } << QDate(2027, 2, 28) << "2027"
-            << true;
+        << QDate(2028, 2, 29) << QStringList { "End", "2027" } << QDate(2027, 2, 28) << "2027"
+        << true;
     QTest::newRow("leap year typed keeps 29 February")
-            << QDate(2028, 2, 29) << QStringList { "End", "2032" } << QDate(2032, 2, 29) << "2032"
-            << false; // on its way through 203, which has no 29 February
-    QTest::newRow("Up on the day") << monday << QStringList { "Up" } << QDate(2026, 12, 15) << "15"
-                                   << false;
+        << QDate(2028, 2, 29) << QStringList { "End", "2032" } << QDate(2032, 2, 29) << "2032"
+        << false; // on its way through 203, which has no 29 February
+    QTest::newRow("Up on the day")
+        << monday << QStringList { "Up" } << QDate(2026, 12, 15) << "15" << false;
     QTest::newRow("Down on the month")
-            << monday << QStringList { "Right", "Down" } << QDate(2026, 11, 14) << "novembre"
-            << false;
+        << monday << QStringList { "Right", "Down" } << QDate(2026, 11, 14) << "novembre" << false;
     QTest::newRow("Up on the year")
-            << monday << QStringList { "End", "Up" } << QDate(2027, 12, 14) << "2027" << false;
+        << monday << QStringList { "End", "Up" } << QDate(2027, 12, 14) << "2027" << false;
     QTest::newRow("Up on the year from 29 February")
-            << QDate(2028, 2, 29) << QStringList { "End", "Up" } << QDate(2029, 2, 28) << "2029"
-            << false;
+        << QDate(2028, 2, 29) << QStringList { "End", "Up" } << QDate(2029, 2, 28) << "2029"
+        << false;
     QTest::newRow("Home goes to the day")
-            << monday << QStringList { "End", "Home", "3" } << QDate(2026, 12, 3) << "3" << false;
+        << monday << QStringList { "End", "Home", "3" } << QDate(2026, 12, 3) << "3" << false;
     QTest::newRow("Left from the year to the month")
-            << monday << QStringList { "End", "Left", "1" } << QDate(2026, 1, 14) << "janvier"
-            << false;
+        << monday << QStringList { "End", "Left", "1" } << QDate(2026, 1, 14) << "janvier" << false;
     QTest::newRow("Left stays on the day")
-            << monday << QStringList { "Left", "5" } << QDate(2026, 12, 5) << "5" << false;
+        << monday << QStringList { "Left", "5" } << QDate(2026, 12, 5) << "5" << false;
     QTest::newRow("Right stays on the year")
-            << monday << QStringList { "Right", "Right", "Right", "2030" } << QDate(2030, 12, 14)
-            << "2030" << false;
+        << monday << QStringList { "Right", "Right", "Right", "2030" } << QDate(2030, 12, 14)
+        << "2030" << false;
     QTest::newRow("click on the day")
-            << monday << QStringList { "End", "click 1", "5" } << QDate(2026, 12, 5) << "5"
-            << false;
-    QTest::newRow("click on the month")
-            << monday << QStringList { "click 2", "Down" } << QDate(2026, 11, 14) << "novembre"
-            << false;
+        << monday << QStringList { "End", "click 1", "5" } << QDate(2026, 12, 5) << "5" << false;
+    QTest::newRow("click on the month") << monday << QStringList { "click 2", "Down" }
+                                        << QDate(2026, 11, 14) << "novembre" << false;
     QTest::newRow("click on the weekday selects the day")
-            << monday << QStringList { "End", "click 0", "7" } << QDate(2026, 12, 7) << "7"
-            << false;
+        << monday << QStringList { "End", "click 0", "7" } << QDate(2026, 12, 7) << "7" << false;
     QTest::newRow("changing field restarts the digits")
-            << monday << QStringList { "1", "Right", "Left", "2" } << QDate(2026, 12, 2) << "2"
-            << false;
+        << monday << QStringList { "1", "Right", "Left", "2" } << QDate(2026, 12, 2) << "2"
+        << false;
     QTest::newRow("a letter is refused")
-            << monday << QStringList { "End", "a" } << monday << "2026" << true;
+        << monday << QStringList { "End", "a" } << monday << "2026" << true;
     QTest::newRow("Backspace changes nothing")
-            << monday << QStringList { "End", "Backspace" } << monday << "2026" << true;
+        << monday << QStringList { "End", "Backspace" } << monday << "2026" << true;
 }
 
 void tst_DatePicker::editing()
@@ -236,7 +212,7 @@ void tst_DatePicker::editing()
     const int beepsBefore = MessageBeepCount();
     for (const QString &step : steps)
         play(picker, step);
-    QCOMPARE(pickerDate(f), date);
+    QCOMPARE(PickerDate(f), date);
     QCOMPARE(picker->text(), QLocale(QStringLiteral("fr_FR")).toString(date, QLocale::LongFormat));
     QCOMPARE(editOf(picker)->selectedText(), selected);
     QCOMPARE(MessageBeepCount() > beepsBefore, beeps);
@@ -244,15 +220,15 @@ void tst_DatePicker::editing()
     // Tab leaves the field with the date as typed; the letters already follow it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(!picker->hasFocus());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(letters(f), lettersFrom(date));
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), lettersFrom(date));
     picker->DropDown();
     QCalendarWidget *calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(letters(f), lettersFrom(date));
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), lettersFrom(date));
     QVERIFY(env->TakeErrors().isEmpty());
 }
 
@@ -270,7 +246,7 @@ void tst_DatePicker::printsTheTypedDate()
     const QList<RecordingPrinter::Call> texts = printer->CallsOf(RecordingPrinter::TextOutOp);
     QVERIFY(!texts.isEmpty());
     QCOMPARE(texts.first().text, QStringLiteral("mardi 14 déc."));
-    QCOMPARE(pickerDate(f), QDate(2027, 12, 21));
+    QCOMPARE(PickerDate(f), QDate(2027, 12, 21));
 }
 
 void tst_DatePicker::fieldsOfOtherFormats_data()
@@ -279,11 +255,11 @@ void tst_DatePicker::fieldsOfOtherFormats_data()
     QTest::addColumn<QStringList>("fields"); // kind and text, in the order of the text
     QTest::newRow("French") << "fr_FR" << QStringList { "d:14", "M:décembre", "y:2026" };
     QTest::newRow("English, month first")
-            << "en_US" << QStringList { "M:December", "d:14", "y:2026" };
+        << "en_US" << QStringList { "M:December", "d:14", "y:2026" };
     QTest::newRow("German, dot after the day")
-            << "de_DE" << QStringList { "d:14", "M:Dezember", "y:2026" };
+        << "de_DE" << QStringList { "d:14", "M:Dezember", "y:2026" };
     QTest::newRow("Portuguese, quoted words")
-            << "pt_BR" << QStringList { "d:14", "M:dezembro", "y:2026" };
+        << "pt_BR" << QStringList { "d:14", "M:dezembro", "y:2026" };
     QTest::newRow("Japanese, year first") << "ja_JP" << QStringList { "y:2026", "M:12", "d:14" };
 }
 
@@ -298,7 +274,7 @@ void tst_DatePicker::fieldsOfOtherFormats()
     QStringList found;
     for (const TDateField &f : DateFields(l, format, date)) {
         const QString kind = f.kind == TDateField::Day ? "d:"
-                : f.kind == TDateField::Month          ? "M:"
+            : f.kind == TDateField::Month              ? "M:"
                                                        : "y:";
         found << kind + text.mid(f.start, f.length);
     }
@@ -328,10 +304,10 @@ void tst_DatePicker::calendarStaysOnScreen()
     QFETCH(bool, below);
 
     TForm1 f;
-    g_today = QDate(2026, 12, 14);
+    PinToday(QDate(2026, 12, 14));
     const QRect screen = f.screen()->availableGeometry();
     const QPoint origin = corner == "topLeft" ? screen.topLeft()
-            : corner == "topRight"            ? screen.topRight()
+        : corner == "topRight"                ? screen.topRight()
                                               : screen.bottomLeft();
     f.move(origin + offset);
     f.show();
@@ -343,11 +319,11 @@ void tst_DatePicker::calendarStaysOnScreen()
     const QRect popup = calendar->window()->frameGeometry();
     const QRect field(picker->mapToGlobal(QPoint(0, 0)), picker->size());
     QVERIFY2(screen.contains(popup),
-             qPrintable(QStringLiteral("popup (%1, %2, %3 x %4)")
-                                .arg(popup.x())
-                                .arg(popup.y())
-                                .arg(popup.width())
-                                .arg(popup.height())));
+        qPrintable(QStringLiteral("popup (%1, %2, %3 x %4)")
+                       .arg(popup.x())
+                       .arg(popup.y())
+                       .arg(popup.width())
+                       .arg(popup.height())));
     QCOMPARE(popup.right() == field.right(), alignedRight);
     if (below)
         QVERIFY(popup.top() >= field.bottom());

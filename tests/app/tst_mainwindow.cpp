@@ -3,51 +3,16 @@
 #include "form1access.h"
 #include "helpwindow.h"
 #include "recordingprinter.h"
-#include "shell.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QScreen>
 #include <QtTest>
 
-namespace {
-
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QString letters(const TForm1 &f)
-{
-    QString s;
-    for (const TLabel *l : { f.Label5, f.Label6, f.Label7, f.Label8, f.Label9, f.Label10, f.Label11 })
-        s += l->Caption();
-    return s;
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
-
-} // namespace
-
-// Records the URLs the desktop is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-class tst_MainWindow : public QObject {
+class tst_MainWindow : public QObject, protected WindowFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -66,34 +31,16 @@ private slots:
     void helpOpensTheDocument_data();
     void helpOpensTheDocument();
     void showErrorIsReportedAndWindowShown();
-
-private:
-    std::unique_ptr<TestEnvironment> env;
-    UrlRecorder recorder;
-    RecordingPrinter *printer = nullptr; // shows whether "Imprimer" was pressed
 };
 
 void tst_MainWindow::init()
 {
-    env = std::make_unique<TestEnvironment>();
-    g_today = QDate(2026, 12, 16); // a Wednesday
-    SetDateSourceForTesting(&today);
-    recorder.urls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
-    auto recording = std::make_unique<RecordingPrinter>();
-    printer = recording.get();
-    SetPrinter(std::move(recording));
+    initWindow(QDate(2026, 12, 16)); // a Wednesday
 }
 
 void tst_MainWindow::cleanup()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    SetDesktopProgramLookupForTesting(nullptr);
-    SetDateSourceForTesting(nullptr);
-    SetPrinter(nullptr);
-    printer = nullptr;
-    env.reset();
+    cleanupWindow();
 }
 
 void tst_MainWindow::windowDefaults()
@@ -110,7 +57,7 @@ void tst_MainWindow::windowDefaults()
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
 
-    QCOMPARE(pickerDate(f), g_today);
+    QCOMPARE(PickerDate(f), PinnedToday());
     QCOMPARE(f.ComboBox1->Text(), QStringLiteral("20"));
     QCOMPARE(f.ComboBox1->count(), 3);
     QCOMPARE(f.ComboBox1->itemText(0), QStringLiteral("15"));
@@ -118,7 +65,7 @@ void tst_MainWindow::windowDefaults()
     QCOMPARE(f.ComboBox1->itemText(2), QStringLiteral("30"));
     QCOMPARE(f.ComboBox1->maxVisibleItems(), 8);
     for (TSpinEdit *s : { f.SpinEdit1, f.SpinEdit2, f.SpinEdit3, f.SpinEdit4, f.SpinEdit5,
-                          f.SpinEdit6, f.SpinEdit7 }) {
+             f.SpinEdit6, f.SpinEdit7 }) {
         QCOMPARE(s->Text(), QStringLiteral("8"));
         QCOMPARE(s->MinValue, 0);
         QCOMPARE(s->MaxValue, 12);
@@ -132,7 +79,8 @@ void tst_MainWindow::windowDefaults()
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(f.Label5->font().bold());
     QCOMPARE(f.Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QCOMPARE(f.DateTimePicker1->displayFormat(), QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
+    QCOMPARE(f.DateTimePicker1->displayFormat(),
+        QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
     QCOMPARE(f.DateTimePicker1->text(), QStringLiteral("mercredi 16 décembre 2026"));
     QVERIFY(f.DateTimePicker1->calendarPopup());
 }
@@ -149,7 +97,8 @@ void tst_MainWindow::controlGeometry_data()
     const int letterWidths[] = { 11, 15, 15, 10, 13, 13, 14 };
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("Label%1").arg(5 + i);
-        QTest::newRow(qPrintable(name)) << name << QRect(24 + 48 * i, 112, letterWidths[i], 20) << true;
+        QTest::newRow(qPrintable(name))
+            << name << QRect(24 + 48 * i, 112, letterWidths[i], 20) << true;
     }
     QTest::newRow("DateTimePicker1") << "DateTimePicker1" << QRect(8, 32, 186, 21) << false;
     QTest::newRow("ComboBox1") << "ComboBox1" << QRect(296, 32, 41, 21) << false;
@@ -167,17 +116,7 @@ void tst_MainWindow::controlGeometry()
     QFETCH(QRect, geometry);
     QFETCH(bool, sizesToText);
     TForm1 f;
-    const QHash<QString, QWidget *> controls {
-        { "Label1", f.Label1 }, { "Label2", f.Label2 }, { "Label3", f.Label3 },
-        { "Label4", f.Label4 }, { "Label5", f.Label5 }, { "Label6", f.Label6 },
-        { "Label7", f.Label7 }, { "Label8", f.Label8 }, { "Label9", f.Label9 },
-        { "Label10", f.Label10 }, { "Label11", f.Label11 },
-        { "DateTimePicker1", f.DateTimePicker1 }, { "ComboBox1", f.ComboBox1 },
-        { "Button1", f.Button1 }, { "Button2", f.Button2 }, { "SpinEdit1", f.SpinEdit1 },
-        { "SpinEdit2", f.SpinEdit2 }, { "SpinEdit3", f.SpinEdit3 }, { "SpinEdit4", f.SpinEdit4 },
-        { "SpinEdit5", f.SpinEdit5 }, { "SpinEdit6", f.SpinEdit6 }, { "SpinEdit7", f.SpinEdit7 },
-    };
-    QWidget *w = controls.value(name);
+    QWidget *w = FormControl(f, name);
     QVERIFY(w);
     f.show();
     if (sizesToText) {
@@ -203,11 +142,12 @@ void tst_MainWindow::layoutFollowsTheTextHeight()
     QImage design(1, 1, QImage::Format_ARGB32);
     design.setDotsPerMeterX(3780);
     design.setDotsPerMeterY(3780);
-    const double scale = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
+    const double scale
+        = QFontMetricsF(f.font(), &f).height() / QFontMetricsF(f.font(), &design).height();
     QCOMPARE(f.ScaleFactor(), scale);
     const int expectedDpi = qEnvironmentVariableIsSet("TEMPADIX_TEST_DPI")
-            ? qEnvironmentVariableIntValue("TEMPADIX_TEST_DPI")
-            : 96;
+        ? qEnvironmentVariableIntValue("TEMPADIX_TEST_DPI")
+        : 96;
     QCOMPARE(f.logicalDpiY(), expectedDpi);
     if (f.logicalDpiY() == 96)
         QCOMPARE(scale, 1.0);
@@ -228,15 +168,14 @@ void tst_MainWindow::tabOrderAndStartFocus()
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
     const QList<QWidget *> expected { f.DateTimePicker1, f.ComboBox1, f.SpinEdit1, f.SpinEdit2,
-                                      f.SpinEdit3, f.SpinEdit4, f.SpinEdit5, f.SpinEdit6,
-                                      f.SpinEdit7, f.Button1, f.Button2 };
+        f.SpinEdit3, f.SpinEdit4, f.SpinEdit5, f.SpinEdit6, f.SpinEdit7, f.Button1, f.Button2 };
     for (int i = 0; i < expected.size(); ++i) {
         QWidget *focus = QApplication::focusWidget();
         // Composite controls give the focus to their inner line edit.
         while (focus && focus->focusProxy())
             focus = focus->focusProxy();
         QVERIFY2(focus == expected[i] || expected[i]->isAncestorOf(focus),
-                 qPrintable(QStringLiteral("step %1").arg(i)));
+            qPrintable(QStringLiteral("step %1").arg(i)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
 }
@@ -260,14 +199,14 @@ void tst_MainWindow::lettersFollowTheFirstDay()
     QFETCH(QString, letters);
 
     // Started on that day.
-    g_today = date;
+    PinToday(date);
     TForm1 started;
-    QCOMPARE(::letters(started), QStringLiteral("LMMJVSD")); // the design's captions
+    QCOMPARE(DayLetters(started), QStringLiteral("LMMJVSD")); // the design's captions
     started.show();
-    QCOMPARE(::letters(started), letters);
+    QCOMPARE(DayLetters(started), letters);
 
     // Chosen in the calendar of a window started on a Monday.
-    g_today = QDate(2026, 12, 14);
+    PinToday(QDate(2026, 12, 14));
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -278,21 +217,21 @@ void tst_MainWindow::lettersFollowTheFirstDay()
     // Enter in the month grid takes the selected day and closes the calendar.
     QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(pickerDate(f), date);
-    QCOMPARE(::letters(f), letters);
+    QCOMPARE(PickerDate(f), date);
+    QCOMPARE(DayLetters(f), letters);
 
     // Opened and closed again with Escape: recomputed, unchanged.
     f.DateTimePicker1->DropDown();
     QTRY_VERIFY(calendar->isVisible());
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(::letters(f), letters);
+    QCOMPARE(DayLetters(f), letters);
     QVERIFY(f.isVisible());
 }
 
 void tst_MainWindow::keyboardEditRelabelsAtOnce()
 {
-    g_today = QDate(2026, 12, 16); // Wednesday
+    PinToday(QDate(2026, 12, 16)); // Wednesday
     TForm1 f;
     // Away from the screen's edges, where the calendar fits under the field.
     f.move(f.screen()->availableGeometry().topLeft() + QPoint(200, 100));
@@ -301,30 +240,30 @@ void tst_MainWindow::keyboardEditRelabelsAtOnce()
     f.DateTimePicker1->setFocus(Qt::TabFocusReason);
     f.DateTimePicker1->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(f.DateTimePicker1, Qt::Key_Up); // Thursday 17
-    QCOMPARE(pickerDate(f), QDate(2026, 12, 17));
-    QCOMPARE(letters(f), QStringLiteral("JVSDLMM")); // at once, not at the next close-up
+    QCOMPARE(PickerDate(f), QDate(2026, 12, 17));
+    QCOMPARE(DayLetters(f), QStringLiteral("JVSDLMM")); // at once, not at the next close-up
     f.DateTimePicker1->DropDown();
     QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     // The calendar hangs below the field, right edges aligned.
     const QRect popup = calendar->window()->frameGeometry();
-    const QPoint fieldBottomRight =
-            f.DateTimePicker1->mapToGlobal(QPoint(f.DateTimePicker1->width(), f.DateTimePicker1->height()));
+    const QPoint fieldBottomRight = f.DateTimePicker1->mapToGlobal(
+        QPoint(f.DateTimePicker1->width(), f.DateTimePicker1->height()));
     QCOMPARE(popup.right() + 1, fieldBottomRight.x());
     QVERIFY(popup.top() >= fieldBottomRight.y() - 1);
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
-    QCOMPARE(letters(f), QStringLiteral("JVSDLMM"));
+    QCOMPARE(DayLetters(f), QStringLiteral("JVSDLMM"));
 }
 
 void tst_MainWindow::foreignDayNamesStillGiveTheRightLetters()
 {
     // The letters follow the weekday itself, whatever language names the days.
     ScopedFormatSettings english(SettingsFor(QStringLiteral("en_US")));
-    g_today = QDate(2026, 12, 20); // Sunday
+    PinToday(QDate(2026, 12, 20)); // Sunday
     TForm1 f;
     f.show();
-    QCOMPARE(letters(f), QStringLiteral("DLMMJVS"));
+    QCOMPARE(DayLetters(f), QStringLiteral("DLMMJVS"));
 }
 
 void tst_MainWindow::comboTakesAnyText()
@@ -333,7 +272,7 @@ void tst_MainWindow::comboTakesAnyText()
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     const QString spinsBefore = f.SpinEdit1->Text();
-    const QDate dateBefore = pickerDate(f);
+    const QDate dateBefore = PickerDate(f);
     QLineEdit *edit = f.ComboBox1->lineEdit();
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("45"));
@@ -345,19 +284,20 @@ void tst_MainWindow::comboTakesAnyText()
     edit->insert(odd);
     QCOMPARE(f.ComboBox1->Text(), odd);
     QCOMPARE(f.SpinEdit1->Text(), spinsBefore);
-    QCOMPARE(pickerDate(f), dateBefore);
+    QCOMPARE(PickerDate(f), dateBefore);
     QVERIFY(env->TakeErrors().isEmpty());
 }
 
 void tst_MainWindow::enterAndEscapePressNoButtonWithoutFocus()
 {
     // Build folders carry the help document beside the program, as installs do.
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
-    QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc);
+    const QString doc = HelpDocumentPath();
+    PlaceHelpDocument();
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
-    for (QWidget *w : std::initializer_list<QWidget *> { f.SpinEdit3, f.ComboBox1, f.DateTimePicker1 }) {
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { f.SpinEdit3, f.ComboBox1, f.DateTimePicker1 }) {
         w->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -383,10 +323,10 @@ void tst_MainWindow::helpOpensTheDocument_data()
 void tst_MainWindow::helpOpensTheDocument()
 {
     QFETCH(bool, present);
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
+    const QString doc = HelpDocumentPath();
     QFile::remove(doc);
     if (present)
-        QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+        QVERIFY(PlaceHelpDocument());
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -407,14 +347,13 @@ void tst_MainWindow::showErrorIsReportedAndWindowShown()
 {
     // A date the platform cannot build makes the show event fail: the error box reports it
     // and the window still appears.
-    g_today = QDate(2026, 12, 16);
-    SetDateSourceForTesting([]() -> TDateTime {
-        return EncodeDate(2026, 2, 30);
-    });
+    PinToday(QDate(2026, 12, 16));
+    SetDateSourceForTesting([]() -> TDateTime { return EncodeDate(2026, 2, 30); });
     TForm1 f;
     f.show();
     QVERIFY(f.isVisible());
-    QCOMPARE(env->TakeErrors(), QStringList { QStringLiteral("Argument incorrect pour date encode.") });
+    QCOMPARE(
+        env->TakeErrors(), QStringList { QStringLiteral("Argument incorrect pour date encode.") });
 }
 
 QTEST_MAIN(tst_MainWindow)

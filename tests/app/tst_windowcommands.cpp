@@ -10,6 +10,7 @@
 #include "recordingprinter.h"
 #include "shell.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -30,19 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QDate g_today;
-TDateTime today()
-{
-    return EncodeDate(Word(g_today.year()), Word(g_today.month()), Word(g_today.day()));
-}
-
-QDate pickerDate(const TForm1 &f)
-{
-    Word y, m, d;
-    DecodeDate(f.DateTimePicker1->DateTime(), y, m, d);
-    return QDate(y, m, d);
-}
 
 // The pages the recording printer was asked to draw, drawn again by the PDF canvas.
 QList<QPicture> replay(const RecordingPrinter &printer, QSize page)
@@ -96,16 +84,7 @@ QByteArray bytes(const QPicture &page)
 
 } // namespace
 
-// Records the URLs the desktop is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
-class tst_WindowCommands : public QObject {
+class tst_WindowCommands : public QObject, protected WindowCommandsFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -135,59 +114,18 @@ private slots:
     void aboutBoxTellsVersionLicenceAndHomepage();
 
 private:
-    TForm1 *showForm();
     TPreviewWindow *openPreview(TForm1 &f);
-
-    std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<TForm1> form;
-    UrlRecorder recorder;
-    RecordingPrinter *printer = nullptr;
-    QStringList proposedPdfPaths;
-    QString chosenPdfPath;
-    QTemporaryDir tempDir;
 };
 
 void tst_WindowCommands::init()
 {
-    env = std::make_unique<TestEnvironment>();
-    g_today = QDate(2026, 12, 16); // a Wednesday of week 51
-    SetDateSourceForTesting(&today);
-    recorder.urls.clear();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-    SetDesktopProgramLookupForTesting([](const QString &) { return true; });
-    auto recording = std::make_unique<RecordingPrinter>();
-    printer = recording.get();
-    SetPrinter(std::move(recording));
-    proposedPdfPaths.clear();
-    chosenPdfPath = tempDir.filePath(QStringLiteral("semaine.pdf"));
-    QFile::remove(chosenPdfPath);
-    SetPdfFileDialogForTesting([this](const QString &proposed) {
-        proposedPdfPaths.append(proposed);
-        return chosenPdfPath;
-    });
+    // No help document beside the program: the help rows place it themselves.
+    initWindow(QDate(2026, 12, 16)); // a Wednesday of week 51
 }
 
 void tst_WindowCommands::cleanup()
 {
-    form.reset();
-    SetPdfFileDialogForTesting(nullptr);
-    SetDesktopProgramLookupForTesting(nullptr);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    SetDateSourceForTesting(nullptr);
-    SetPrinter(nullptr);
-    printer = nullptr;
-    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf"));
-    env.reset();
-}
-
-TForm1 *tst_WindowCommands::showForm()
-{
-    form = std::make_unique<TForm1>();
-    form->show();
-    if (!QTest::qWaitForWindowActive(form.get()))
-        return nullptr;
-    form->DateTimePicker1->setFocus(Qt::ActiveWindowFocusReason);
-    return form.get();
+    cleanupWindow();
 }
 
 TPreviewWindow *tst_WindowCommands::openPreview(TForm1 &f)
@@ -221,8 +159,7 @@ void tst_WindowCommands::shortcutsRunTheirCommands()
     QFETCH(bool, previewShown);
     QFETCH(bool, helpOpened);
     QFETCH(int, daysMoved);
-    QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf")));
+    QVERIFY(PlaceHelpDocument());
     TForm1 *f = showForm();
     QVERIFY(f);
     // Typed past its maximum and not yet left: the command clamps it as a click would.
@@ -237,7 +174,7 @@ void tst_WindowCommands::shortcutsRunTheirCommands()
     QCOMPARE(QFileInfo::exists(chosenPdfPath), pdfSaved);
     QCOMPARE(f->findChild<TPreviewWindow *>() != nullptr, previewShown);
     QCOMPARE(recorder.urls.size(), helpOpened ? 1 : 0);
-    QCOMPARE(pickerDate(*f), g_today.addDays(daysMoved));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(daysMoved));
     if (submitted || pdfSaved || previewShown)
         QCOMPARE(f->SpinEdit3->Text(), QStringLiteral("12"));
 }
@@ -289,7 +226,7 @@ void tst_WindowCommands::rightClickOpensTheMenu()
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_VERIFY(!menu->isVisible());
     QCOMPARE(printer->Submitted(), 1);
-    QCOMPARE(pickerDate(*f), g_today.addDays(7));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(7));
     QCOMPARE(env->TakeErrors(), QStringList());
 }
 
@@ -332,7 +269,7 @@ void tst_WindowCommands::previewDrawsWhatImprimerPrints()
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->windowTitle(), QStringLiteral("Aperçu avant impression — Tempadix"));
     // Nothing moved, nothing reached the printer.
-    QCOMPARE(pickerDate(*f), firstDay);
+    QCOMPARE(PickerDate(*f), firstDay);
     QVERIFY(printer->Calls().isEmpty());
     const QList<QPicture> pages = preview->Pages();
     QCOMPARE(pages.size(), 2);
@@ -363,7 +300,7 @@ void tst_WindowCommands::previewNeedsNoSpooler()
     QVERIFY(preview);
     QCOMPARE(preview->Pages().size(), 2);
     QCOMPARE(preview->Pages()[0].boundingRect(), QRect(0, 0, 4961, 7016)); // plain A4
-    QCOMPARE(pickerDate(*f), g_today);
+    QCOMPARE(PickerDate(*f), PinnedToday());
 }
 
 void tst_WindowCommands::previewOfBadInputIsImprimersError()
@@ -377,7 +314,7 @@ void tst_WindowCommands::previewOfBadInputIsImprimersError()
 
     QVERIFY(!openPreview(*f));
     QCOMPARE(env->TakeErrors(), imprimer);
-    QCOMPARE(pickerDate(*f), g_today);
+    QCOMPARE(PickerDate(*f), PinnedToday());
     QCOMPARE(printer->Submitted(), 0);
 }
 
@@ -409,7 +346,7 @@ void tst_WindowCommands::previewButtons()
         QTest::keyClick(preview, Qt::Key_Escape);
     QTRY_VERIFY(!preview || !preview->isVisible());
     QCOMPARE(printer->Submitted(), submitted);
-    QCOMPARE(pickerDate(*f), g_today.addDays(submitted ? 7 : 0));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(submitted ? 7 : 0));
     QCOMPARE(env->TakeErrors(), QStringList());
 }
 
@@ -477,7 +414,7 @@ void tst_WindowCommands::saveAsPdf()
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(error.arg(chosenPdfPath)), qPrintable(errors[0]));
     }
-    QCOMPARE(pickerDate(*f), g_today.addDays(daysMoved));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(daysMoved));
     QCOMPARE(printer->Calls().size(), 0); // the printer was never asked
     if (daysMoved == 0)
         return;
@@ -497,7 +434,7 @@ void tst_WindowCommands::saveAsPdf()
 
     // The next save is the next week.
     QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(pickerDate(*f), g_today.addDays(14));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(14));
     QVERIFY(PdfText(chosenPdfPath).contains(QStringLiteral("Semaine n° 52")));
 }
 
@@ -535,7 +472,7 @@ void tst_WindowCommands::saveWritesSpecialFilesInPlace()
     QVERIFY(f);
     QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(env->TakeErrors(), QStringList());
-    QCOMPARE(pickerDate(*f), g_today.addDays(7));
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(7));
     struct stat after { };
     QCOMPARE(::stat(node.constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
@@ -604,9 +541,8 @@ void tst_WindowCommands::helpFallsBackToTheProgramsOwn()
     QFETCH(bool, desktopHasProgram);
     QFETCH(bool, handlerWorks);
     QFETCH(bool, opensDocument);
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
     if (documentPresent)
-        QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+        QVERIFY(PlaceHelpDocument());
     QStringList asked;
     SetDesktopProgramLookupForTesting([&](const QString &type) {
         asked << type;
@@ -657,8 +593,7 @@ void tst_WindowCommands::helpWhenTheDesktopsProgramCannotStart()
 {
     QFETCH(int, openerStatus);
     QFETCH(bool, helpShown);
-    const QString doc = QCoreApplication::applicationDirPath() + QStringLiteral("/Lisez-moi.rtf");
-    QVERIFY(QFile::copy(QStringLiteral(TEMPADIX_SOURCE_DIR "/app/Lisez-moi.rtf"), doc));
+    QVERIFY(PlaceHelpDocument());
     QTemporaryDir bin;
     const QString asked = bin.filePath(QStringLiteral("asked"));
     QFile opener(bin.filePath(QStringLiteral("xdg-open")));
@@ -684,7 +619,7 @@ void tst_WindowCommands::helpWhenTheDesktopsProgramCannotStart()
     QCOMPARE(f->findChild<THelpWindow *>() != nullptr, helpShown);
     QFile seen(asked);
     QVERIFY(seen.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(seen.readAll()), doc);
+    QCOMPARE(QString::fromUtf8(seen.readAll()), HelpDocumentPath());
     QCOMPARE(env->TakeErrors(), QStringList());
 }
 
