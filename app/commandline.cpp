@@ -149,11 +149,8 @@ bool take(const GivenOption &o, TCommandLine &result)
             error = badValue(o, QStringLiteral("heures incorrectes"),
                 QStringLiteral("une heure de 0 à 12, ou sept séparées par des virgules"));
     } else if (name == QLatin1String("zone")) {
-        const auto zone = HolidayZoneFromName(o.value);
-        result.ZoneGiven = true;
-        if (zone)
-            result.Zone = *zone;
-        else
+        result.Zone = HolidayZoneFromName(o.value);
+        if (!result.Zone)
             error = badValue(o, QStringLiteral("zone inconnue"), HolidayZoneNames());
     } else if (name == QLatin1String("holiday-names")
         || name == QLatin1String("no-holiday-names")) {
@@ -412,8 +409,8 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         for (size_t i = 0; i < 7; ++i)
             spins[i]->SetValue((*commandLine.FirstHours)[i]);
     }
-    if (commandLine.ZoneGiven)
-        form.Zone = commandLine.Zone;
+    if (commandLine.Zone)
+        form.Zone = *commandLine.Zone;
     if (commandLine.HolidayNames)
         form.HolidayNames = *commandLine.HolidayNames;
     if (commandLine.WeekNumbers)

@@ -33,8 +33,7 @@ struct TCommandLine {
     std::optional<TDateTime> FirstDay;
     std::optional<QString> Slot;
     std::optional<std::array<int, 7>> FirstHours;
-    THolidayZone Zone = THolidayZone::None;
-    bool ZoneGiven = false; // --zone overrides the saved zone
+    std::optional<THolidayZone> Zone;
     std::optional<bool> HolidayNames;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;

@@ -124,9 +124,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     // click moves it, so that a spin edit being left is clamped first.
     Button1->OnClick = [this] {
         Button1->setFocus(Qt::ShortcutFocusReason);
-        const TDateTime firstDay = DateTimePicker1->DateTime();
-        Button1Click();
-        AnnounceSent(firstDay);
+        PrintAndAnnounce();
     };
     Button2->OnClick = [this] { Button2Click(); };
     DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
@@ -191,8 +189,11 @@ void TForm1::NameHourBoxes()
             + FormatDateTime(QStringLiteral("dddd d mmmm"), firstDay + n));
 }
 
-void TForm1::AnnounceSent(TDateTime firstDay)
+void TForm1::PrintAndAnnounce()
 {
+    // The job moves the picker on a week: the week announced is the one that was printed.
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    Button1Click();
     Announce(this,
         QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
             .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));

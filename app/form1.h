@@ -83,8 +83,9 @@ private:
     void UpdateDayLetters();
     // Names each hour box after its day, for screen readers.
     void NameHourBoxes();
-    // Tells screen readers that the week went to the printer or into a file.
-    void AnnounceSent(TDateTime firstDay);
+    // Prints the week as Imprimer does, then tells screen readers it went to the printer.
+    void PrintAndAnnounce();
+    // Tells screen readers that the week went into a file.
     void AnnounceSaved(TDateTime firstDay, const QString &path);
 
     // Shortcuts, tooltips and the right-click menu.

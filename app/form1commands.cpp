@@ -94,9 +94,7 @@ void TForm1::CreateCommands()
     QAction *print
         = command(QStringLiteral("&Imprimer"), QKeySequence(Qt::CTRL | Qt::Key_P), [this, commit] {
               commit();
-              const TDateTime firstDay = DateTimePicker1->DateTime();
-              Button1Click();
-              AnnounceSent(firstDay);
+              PrintAndAnnounce();
           });
     QAction *help
         = command(QStringLiteral("&Aide"), QKeySequence(Qt::Key_F1), [this] { Button2Click(); });
@@ -166,11 +164,7 @@ void TForm1::PreviewClick()
 {
     auto *window = new TPreviewWindow(DrawPreview(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->OnPrint = [this] {
-        const TDateTime firstDay = DateTimePicker1->DateTime();
-        Button1Click();
-        AnnounceSent(firstDay);
-    };
+    window->OnPrint = [this] { PrintAndAnnounce(); };
     window->open(); // the inputs stay as previewed while it is open
 }
 
@@ -215,9 +209,7 @@ void TForm1::SettingsClick()
     // The window takes the new values at once; the date stays where it is.
     const auto take = [this](const TOfficeSettings &settings) {
         ApplySettings(*this, settings);
-        SetPrinter(settings.PrinterName.isEmpty() && !settings.Duplex
-                ? CreateSystemPrinter()
-                : SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
+        SetPrinter(SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
     };
     dialog->OnSave = [path, take](const TOfficeSettings &settings) {
         refuseDuringJob();

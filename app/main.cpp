@@ -30,6 +30,11 @@ namespace {
 bool g_starting = true;
 QtMessageHandler g_previousHandler = nullptr;
 
+void write(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
 // Qt ends the process when it cannot reach a display; before it does, report the failure the
 // way every start-up error is reported, with status 1.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &msg)
@@ -39,22 +44,14 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         Q_UNUSED(msg);
         ReportStartupError(
             "EOSError", QStringLiteral("Impossible d'ouvrir l'affichage graphique"), false);
-        std::fputs(FrenchSpacing(QStringLiteral("tempadix : sans affichage, « tempadix --pdf "
-                                                "FICHIER » et « tempadix --print » "
-                                                "fonctionnent.\n"))
-                       .toLocal8Bit()
-                       .constData(),
-            stderr);
+        write(stderr,
+            FrenchSpacing(QStringLiteral("tempadix : sans affichage, « tempadix --pdf FICHIER » "
+                                         "et « tempadix --print » fonctionnent.\n")));
         std::fflush(stderr);
         std::_Exit(1);
     }
     if (g_previousHandler)
         g_previousHandler(type, context, msg);
-}
-
-void write(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
 // Help and version go to standard output; a full disk or a closed pipe there is an error, as

@@ -99,7 +99,8 @@ std::optional<std::array<int, 7>> ParseFirstHours(const QString &text)
     for (int i = 0; i < 7; ++i) {
         const QString part = parts.at(parts.size() == 1 ? 0 : i).trimmed();
         const bool digits = !part.isEmpty() && part.size() <= 9
-            && std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+            && std::all_of(
+                part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!digits || part.toInt() > 12)
             return std::nullopt;
         hours[size_t(i)] = part.toInt();
@@ -288,9 +289,10 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
 
 void RemoveSettings(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return;
+    QFile file(path);
     if (!file.remove())
         throw Exception(
             QStringLiteral("Le fichier de réglages « %1 » n'a pas pu être supprimé : %2")

@@ -40,8 +40,8 @@ QString describe(const TCommandLine &c)
             hours << QString::number(h);
         parts << QStringLiteral("hours=%1").arg(hours.join(u','));
     }
-    if (c.Zone != THolidayZone::None)
-        parts << QStringLiteral("zone=%1").arg(int(c.Zone));
+    if (c.Zone && *c.Zone != THolidayZone::None)
+        parts << QStringLiteral("zone=%1").arg(int(*c.Zone));
     if (c.HolidayNames)
         parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
     if (c.WeekNumbers)
