@@ -10,6 +10,7 @@
 #include "regional.h"
 #include "runningcopy.h"
 #include "shell.h"
+#include "spoolerprinter.h"
 #include "startupmarks.h"
 #include "sysutils.h"
 #include "translations.h"
@@ -80,9 +81,7 @@ void setProgramIcon()
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int run(int argc, char *argv[])
 {
     MarkStartup("main");
     // Read before Qt starts: a batch run chooses the platform Qt starts with.
@@ -162,4 +161,11 @@ int main(int argc, char *argv[])
         ReportStartupError("Exception", QString::fromLocal8Bit(e.what()), true);
     }
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return EndSpoolerWork(run(argc, argv));
 }

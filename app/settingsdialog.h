@@ -15,6 +15,8 @@ class QSpinBox;
 // queues, listed once the dialog is shown, within the print job's bounded wait, while the
 // window stays usable.
 class TSettingsDialog : public QDialog {
+    Q_OBJECT
+
 public:
     explicit TSettingsDialog(const TOfficeSettings &settings, QWidget *parent = nullptr);
 

@@ -6,6 +6,8 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 #include <string.h>
 #include <thread>
 #include <vector>
@@ -49,6 +51,20 @@ void wipe(QString &secret)
 // Work given up on that may still have something to send.
 std::mutex g_abandonedMutex;
 std::vector<std::weak_ptr<TSpoolerExchange>> g_abandoned;
+
+// The worker threads still running. Never destroyed: a worker signals its end through it while
+// the program may already be running its exit handlers.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Workers &workers()
+{
+    static Workers *const running = new Workers;
+    return *running;
+}
 } // namespace
 
 TSpoolerStatus TSpoolerStatus::Last()
@@ -124,6 +140,10 @@ bool TSpoolerExchange::Run(Work work, int timeoutMs)
     if (terminating())
         throw EAbort();
     m_lastAnswer.store(now());
+    {
+        std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
     std::thread([self = shared_from_this(), work = std::move(work)]() mutable {
         // libcups keeps its password callback per thread: this one never reads a terminal.
         cupsSetPasswordCB2(&TSpoolerExchange::password, self.get());
@@ -134,6 +154,12 @@ bool TSpoolerExchange::Run(Work work, int timeoutMs)
         }
         work = nullptr;
         self->finish();
+        self.reset();
+        // The last thing this thread does with the module's state: once it is counted out,
+        // the program may end.
+        std::lock_guard lock(workers().mutex);
+        --workers().running;
+        workers().ended.notify_all();
     }).detach();
 
     QEventLoop loop;
@@ -341,4 +367,10 @@ void TSpoolerExchange::WaitForAbandonedWork(std::chrono::milliseconds maxWait)
                 lock, deadline, [&exchange] { return exchange->m_settled; });
         }
     }
+}
+
+bool TSpoolerExchange::WaitForWorkers(std::chrono::milliseconds maxWait)
+{
+    std::unique_lock lock(workers().mutex);
+    return workers().ended.wait_for(lock, maxWait, [] { return workers().running == 0; });
 }

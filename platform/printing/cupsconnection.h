@@ -67,6 +67,8 @@ public:
     // workers end with it. Work whose spooler never answers is given up after a grace of two
     // minutes, and what it could not send stays undone.
     static void WaitForAbandonedWork(std::chrono::milliseconds maxWait);
+    // Waits, at most maxWait, until no worker thread runs any more; false when one still does.
+    static bool WaitForWorkers(std::chrono::milliseconds maxWait);
 
 private:
     struct PasswordRequest;

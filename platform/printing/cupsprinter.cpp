@@ -249,6 +249,9 @@ const TSpoolerEntry &LinkedSpooler()
         [](int timeoutMs) {
             TSpoolerExchange::WaitForAbandonedWork(std::chrono::milliseconds(timeoutMs));
         },
+        [](int timeoutMs) {
+            return TSpoolerExchange::WaitForWorkers(std::chrono::milliseconds(timeoutMs));
+        },
     };
     return entry;
 }

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -37,8 +39,11 @@ const TSpoolerEntry &spooler()
     QString path;
     for (const QString &folder : folders) {
         path = folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile);
-        const auto entry
-            = reinterpret_cast<TSpoolerEntryFunction>(QLibrary(path).resolve(SpoolerEntryName));
+        // Never unloaded, not even by Qt at exit: a worker thread given up on may still run its
+        // code.
+        QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        const auto entry = reinterpret_cast<TSpoolerEntryFunction>(library.resolve(SpoolerEntryName));
         if (entry && (loaded = entry()))
             return *loaded;
     }
@@ -114,6 +119,18 @@ void WaitForAbandonedSpoolerWork(int timeoutMs)
 {
     if (const TSpoolerEntry *entry = linkedSpooler() ? linkedSpooler() : loadedSpooler())
         entry->waitForAbandonedWork(timeoutMs);
+}
+
+int EndSpoolerWork(int status)
+{
+    // Long enough for a worker that has just settled to leave, short enough to go unnoticed.
+    constexpr int WorkerLeaveMs = 1000;
+    const TSpoolerEntry *entry = linkedSpooler() ? linkedSpooler() : loadedSpooler();
+    if (entry && !entry->waitForWorkers(WorkerLeaveMs)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)

@@ -36,6 +36,10 @@ QStringList ListSpoolerQueues(int timeoutMs);
 // Lets spooler work that a wait gave up on (a job being created, to be cancelled once the
 // spooler answers) finish, for at most timeoutMs; returns at once when the spooler was never used.
 void WaitForAbandonedSpoolerWork(int timeoutMs);
+// The program's last word before it returns status from main: the spooler's worker threads run
+// the module's code, so while one still runs after a short wait the program ends here, its
+// output flushed, without running the exit handlers under it.
+int EndSpoolerWork(int status);
 
 // What the spooler module takes from the program that loads it: it has its own copy of the
 // platform's state, so the program's termination request and password prompt are handed over.
@@ -49,6 +53,8 @@ struct TSpoolerEntry {
     TSpoolerPrinter *(*createPrinter)(const TSpoolerHost &host, const TSpoolerOptions &options);
     QStringList (*listQueues)(const TSpoolerHost &host, int timeoutMs);
     void (*waitForAbandonedWork)(int timeoutMs);
+    // False when a worker thread still runs after timeoutMs.
+    bool (*waitForWorkers)(int timeoutMs);
 };
 using TSpoolerEntryFunction = const TSpoolerEntry *(*)();
 inline constexpr char SpoolerEntryName[] = "TempadixSpooler";

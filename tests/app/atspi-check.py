@@ -39,8 +39,9 @@ def nodes(root):
     return found
 
 
+# Roles by number: their names change between AT-SPI versions ("push button" became "button").
 def by_role(root, role):
-    return [n for n in nodes(root) if n.getRoleName() == role]
+    return [n for n in nodes(root) if n.getRole() == role]
 
 
 def targets(node, relation):
@@ -57,24 +58,24 @@ check("the window is named after its title", bool(frame))
 if not frame:
     sys.exit(1)
 frame = frame[0]
-check("the window reads as a frame", frame.getRoleName() == "frame", frame.getRoleName())
+check("the window reads as a frame", frame.getRole() == pyatspi.ROLE_FRAME, frame.getRoleName())
 
-spins = wait_for(lambda: by_role(frame, "spin button"))
+spins = wait_for(lambda: by_role(frame, pyatspi.ROLE_SPIN_BUTTON))
 names = [s.name for s in spins]
 check("the date field is named", "Date de début du planning" in names, repr(names))
 hours = [n for n in names if n.startswith("Heure de début, ")]
 check("seven hour boxes, each named after its own day", len(set(hours)) == 7, repr(hours))
-combos = by_role(frame, "combo box")
+combos = by_role(frame, pyatspi.ROLE_COMBO_BOX)
 check("the slot field is named, not by its text",
       [c.name for c in combos] == ["Durée rendez-vous (mn)"], repr([c.name for c in combos]))
-buttons = sorted(b.name for b in by_role(frame, "push button"))
+buttons = sorted(b.name for b in by_role(frame, pyatspi.ROLE_PUSH_BUTTON))
 check("the buttons are named", buttons == ["Aide", "Imprimer"], repr(buttons))
 
-labels = {l.name: l for l in by_role(frame, "label")}
-for caption, role in (("Date de début du planning", "spin button"),
-                      ("Durée rendez-vous (mn)", "combo box")):
+labels = {l.name: l for l in by_role(frame, pyatspi.ROLE_LABEL)}
+for caption, role in (("Date de début du planning", pyatspi.ROLE_SPIN_BUTTON),
+                      ("Durée rendez-vous (mn)", pyatspi.ROLE_COMBO_BOX)):
     label = labels.get(caption)
-    tied = label is not None and [t.getRoleName() for t in
+    tied = label is not None and [t.getRole() for t in
                                   targets(label, pyatspi.RELATION_LABEL_FOR)] == [role]
     check("« %s » labels its control" % caption, tied)
 first_hour = next(s for s in spins if s.name.startswith("Heure de début, "))
@@ -87,7 +88,7 @@ check("the hours' caption labels the first hour box",
 subprocess.run(["xdotool", "search", "--name", r"^Tempadix \(version", "windowfocus", "--sync"],
                check=False, stdout=subprocess.DEVNULL)
 subprocess.run(["xdotool", "key", "Up"], check=False)
-moved = wait_for(lambda: [s.name for s in by_role(frame, "spin button")
+moved = wait_for(lambda: [s.name for s in by_role(frame, pyatspi.ROLE_SPIN_BUTTON)
                           if s.name.startswith("Heure de début, ")][:6] == hours[1:7])
 check("the hour boxes' names follow a date typed in", bool(moved))
 
