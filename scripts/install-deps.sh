@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages needed to build, run and test Tempadix, and the
+# Installs the Debian 12 or Debian 13 packages needed to build, run and test Tempadix, and the
 # French locale the tests run under. Does nothing when all is already there.
 set -euo pipefail
 
