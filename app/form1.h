@@ -5,9 +5,11 @@
 #include "datetime.h"
 #include "form.h"
 #include "holidayzone.h"
+#include "officeweek.h"
 #include "sheetunits.h"
 #include "weeknumbering.h"
 
+#include <QColor>
 #include <QList>
 #include <QPicture>
 #include <optional>
@@ -67,6 +69,9 @@ public:
     // numbering of the week label.
     bool HolidayNames = false;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
+    // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
+    // default prints as the plain sheet.
+    TOfficeWeek OfficeWeek;
 
 private:
     friend struct TForm1Access; // tests
@@ -96,5 +101,8 @@ private:
 
     // Print job (print/): draws the column of the picker's date, returns its bottom.
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
+    // The column of a weekday with opening hours, breaks or closed; same height, same return.
+    int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
+        const QColor &colour);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
 };

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 
+#include "columnplan.h"
 #include "printer.h"
 #include "sysutils.h"
 
 #include <QColor>
+#include <algorithm>
 
 namespace {
 const QColor Red(255, 0, 0);
 const QColor Silver(192, 192, 192);
+// Light enough to write over, dark enough to survive a black-and-white printer.
+const QColor Hatch(150, 150, 150);
 } // namespace
 
 int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
@@ -33,6 +37,12 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
         canvas.Font.Size = 7;
         canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(160), holiday);
     }
+
+    // The office's own week for this weekday, Monday first; a weekday without it is drawn as
+    // the plain sheet always was.
+    const TWeekdayHours &office = OfficeWeek[size_t((DayOfWeek(day) + 5) % 7)];
+    if (office != TWeekdayHours {})
+        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color);
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
@@ -65,4 +75,70 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
         y += Sheet.SlotHeight;
     }
     return y;
+}
+
+int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
+    const TWeekdayHours &office, const QColor &colour)
+{
+    TCanvas &canvas = Printer().Canvas();
+    const int lineLeft = left + Sheet.ByWidth(100);
+    const int lineRight = left + Sheet.ByWidth(1100);
+    const int lineDrop = Sheet.ByHeight(40);
+    const int bandDrop = Sheet.ByHeight(130);
+    const int top = headerTop + Sheet.ByHeight(300);
+    // Every column keeps the plain sheet's height: fewer hours get taller rows.
+    const qint64 height = qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight;
+    const int bottom = int(top + height);
+
+    if (office.closed) {
+        canvas.Pen.Color = Hatch;
+        canvas.Pen.Width = Sheet.ByWidth(3);
+        const int step = std::max(Sheet.ByWidth(150), 1);
+        // Lines x + y = c, clipped to the column's body.
+        for (qint64 c = qint64(lineLeft) + top + step; c < qint64(lineRight) + bottom; c += step) {
+            const qint64 x1 = std::max<qint64>(lineLeft, c - bottom);
+            const qint64 x2 = std::min<qint64>(lineRight, c - top);
+            if (x1 < x2)
+                canvas.Line(int(x1), int(c - x1), int(x2), int(c - x2));
+        }
+        canvas.Pen.Color = Qt::black;
+        canvas.Font.Bold = true;
+        canvas.Font.Size = 14;
+        canvas.TextOut(lineLeft, top, QStringLiteral("Fermé"));
+    } else {
+        const QList<TColumnRow> rows = PlanColumn(
+            office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
+        const qint64 count = rows.size();
+        auto rowTop = [&](qint64 i) { return int(top + (i * height + count / 2) / count); };
+        // A row's band covers its writing space, down to just under the next row's label: it
+        // is drawn before that label, which is written over it on white.
+        auto band = [&](qint64 i, int end) {
+            const int from = rowTop(i) + bandDrop;
+            if (from >= end)
+                return;
+            canvas.Brush.Color = Silver;
+            canvas.FillRect(lineLeft, from, lineRight, end);
+            canvas.Brush.Color = Qt::white;
+        };
+        for (qint64 i = 0; i < count; ++i) {
+            if (i > 0 && rows[i - 1].shaded)
+                band(i - 1, rowTop(i) + bandDrop);
+            const TColumnRow &row = rows[i];
+            canvas.Font.Bold = row.opensHour;
+            canvas.Font.Size = row.opensHour ? 10 : 6;
+            canvas.Pen.Width = Sheet.ByWidth(row.opensHour ? 5 : 1);
+            const int y = rowTop(i);
+            canvas.TextOut(left, y, row.label);
+            canvas.Line(lineLeft, y + lineDrop, lineRight, y + lineDrop);
+        }
+        if (count > 0 && rows.last().shaded)
+            band(count - 1, bottom);
+    }
+    // What the print job's last texts are drawn with, as after a plain column.
+    canvas.Font.Bold = false;
+    canvas.Font.Size = Sheet.RowsPerHour >= 2 ? 6 : 10;
+    canvas.Font.Color = colour;
+    canvas.Pen.Width = Sheet.ByWidth(1);
+    canvas.Brush.Color = Qt::white;
+    return bottom;
 }

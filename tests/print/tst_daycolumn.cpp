@@ -13,6 +13,47 @@ const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 const QColor Silver(192, 192, 192);
 
+// What a call puts on the page: its kind, place and text, with the setting that draws it.
+QString drawn(const Call &c)
+{
+    QString what = QStringLiteral("%1 %2,%3 %4,%5 %6")
+                       .arg(int(c.op))
+                       .arg(c.x1)
+                       .arg(c.y1)
+                       .arg(c.x2)
+                       .arg(c.y2)
+                       .arg(c.text);
+    if (c.op == RecordingPrinter::TextOutOp)
+        what += QStringLiteral(" font %1 %2 %3 on %4")
+                    .arg(c.font.Size)
+                    .arg(c.font.Bold)
+                    .arg(c.font.Color.name(), c.brush.Color.name());
+    else if (c.op == RecordingPrinter::LineOp)
+        what += QStringLiteral(" pen %1 %2").arg(c.pen.Width).arg(c.pen.Color.name());
+    else
+        what += QStringLiteral(" brush %1").arg(c.brush.Color.name());
+    return what;
+}
+
+QStringList drawnCalls(const QList<Call> &calls)
+{
+    QStringList list;
+    for (const Call &c : calls)
+        list << drawn(c);
+    return list;
+}
+
+TOfficeWeek officeWeek(const QString &opening, const QString &breaks, const QString &closed)
+{
+    TOfficeWeek week;
+    for (size_t day = 0; day < 7; ++day) {
+        week[day].opening = ParseOpening(opening).days[day];
+        week[day].breaks = ParseBreaks(breaks).days[day];
+        week[day].closed = ParseClosed(closed).days[day].value_or(false);
+    }
+    return week;
+}
+
 } // namespace
 
 // One column drawn on an open document of a recording printer.
@@ -35,6 +76,12 @@ private slots:
     void colour();
     void sundayRedUnderOtherDayNames();
     void firstHourNearIntegerLimit();
+    void officeWeekLeavesOtherDaysPlain();
+    void openingOfThePlainHoursDrawsThePlainSheet_data();
+    void openingOfThePlainHoursDrawsThePlainSheet();
+    void fewerHoursGetTallerRows_data();
+    void fewerHoursGetTallerRows();
+    void closedDay();
 
 private:
     // Opens a document on a printer of the given printable size and sets the job's units.
@@ -335,6 +382,129 @@ void TestDayColumn::firstHourNearIntegerLimit()
     QCOMPARE(t.size(), 13);
     QCOMPARE(t[1].text, QStringLiteral("2147483647"));
     QCOMPARE(t[12].text, QStringLiteral("2147483658"));
+}
+
+// Settings for other weekdays change nothing on a weekday without them, down to the last call.
+void TestDayColumn::officeWeekLeavesOtherDaysPlain()
+{
+    open(4961, 7016, 20);
+    draw(125, 200);
+    const QStringList plain = drawnCalls(m_printer->Calls());
+
+    m_form->OfficeWeek = officeWeek(
+        QStringLiteral("mar-sam=9-12"), QStringLiteral("mar-ven=10-11"), QStringLiteral("dim"));
+    open(4961, 7016, 20);
+    draw(125, 200);
+    QCOMPARE(drawnCalls(m_printer->Calls()), plain);
+}
+
+void TestDayColumn::openingOfThePlainHoursDrawsThePlainSheet_data()
+{
+    QTest::addColumn<QSize>("printable");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("firstHour");
+
+    QTest::newRow("factor 1, 20 minutes, 8 h") << QSize(4961, 7016) << 20 << 8;
+    QTest::newRow("rounded factors, 20 minutes, 8 h") << QSize(4760, 6814) << 20 << 8;
+    QTest::newRow("factor 1, 15 minutes, 12 h") << QSize(4961, 7016) << 15 << 12;
+    QTest::newRow("factor 1, one row an hour, 7 h") << QSize(4961, 7016) << 60 << 7;
+}
+
+// The office's drawing, given the plain sheet's twelve hours and lunch, puts every text, line
+// and band where the plain sheet does: one geometry, whichever path draws it.
+void TestDayColumn::openingOfThePlainHoursDrawsThePlainSheet()
+{
+    QFETCH(QSize, printable);
+    QFETCH(int, slot);
+    QFETCH(int, firstHour);
+
+    open(printable.width(), printable.height(), slot);
+    m_form->SpinEdit1->SetValue(firstHour);
+    const int plainBottom = draw(125, 200);
+    const QStringList plain = drawnCalls(m_printer->Calls());
+
+    m_form->OfficeWeek[0].opening = TTimeRange { firstHour * 60, (firstHour + 12) * 60 };
+    open(printable.width(), printable.height(), slot);
+    m_form->SpinEdit1->SetValue(0); // the opening hours, not the box, decide
+    QCOMPARE(draw(125, 200), plainBottom);
+    QCOMPARE(drawnCalls(m_printer->Calls()), plain);
+}
+
+void TestDayColumn::fewerHoursGetTallerRows_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("breaks");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("shaded");
+
+    QTest::newRow("a morning, plain lunch outside it") << "lun=8-12"
+                                                       << "" << 12 << 0;
+    QTest::newRow("half a day from the half hour") << "lun=13:30-19"
+                                                   << "" << 17 << 1;
+    QTest::newRow("a long day with its lunch") << "lun=7-21"
+                                               << "lun=12:30-14:00" << 42 << 5;
+    QTest::newRow("a break at the closing") << "lun=8-10"
+                                            << "lun=9:40-10" << 6 << 1;
+}
+
+// However many rows the opening hours make, they share the plain column's height evenly, and
+// every band stays inside the column.
+void TestDayColumn::fewerHoursGetTallerRows()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, breaks);
+    QFETCH(int, rows);
+    QFETCH(int, shaded);
+
+    m_form->OfficeWeek = officeWeek(opening, breaks, QString());
+    open(4961, 7016, 20);
+    QCOMPARE(draw(125, 200), 6512);
+
+    const QList<Call> l = lines();
+    QCOMPARE(l.size(), rows);
+    const int height = 6512 - 500;
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(l[i].y1, 500 + (i * height + rows / 2) / rows + 40);
+    const QList<Call> t = texts();
+    QCOMPARE(t.size(), 1 + rows);
+    QVERIFY(t[1].font.Bold);
+    QCOMPARE(bands().size(), shaded);
+    for (const Call &b : bands()) {
+        QVERIFY2(b.y1 >= 500 + 130 && b.y2 <= 6512 && b.y1 < b.y2, qPrintable(drawn(b)));
+        QCOMPARE(QPair(b.x1, b.x2), QPair(225, 1225));
+    }
+    // What the print job's last texts are written with, as after a plain column.
+    const TCanvas &canvas = m_printer->Canvas();
+    QCOMPARE(canvas.Font.Size, 6);
+    QVERIFY(!canvas.Font.Bold);
+    QCOMPARE(canvas.Pen.Width, 1);
+    QCOMPARE(canvas.Brush.Color, QColor(Qt::white));
+}
+
+// A closed day keeps its header and its height; its body is hatched, never ruled, and says so
+// in words that a black-and-white printer keeps.
+void TestDayColumn::closedDay()
+{
+    m_form->OfficeWeek = officeWeek(QString(), QString(), QStringLiteral("lun"));
+    open(4961, 7016, 20);
+    QCOMPARE(draw(125, 200), 6512);
+
+    const QList<Call> t = texts();
+    QCOMPARE(t.size(), 2);
+    QCOMPARE(t[0].text, QStringLiteral("lundi 5 janv."));
+    QCOMPARE(t[1].text, QStringLiteral("Fermé"));
+    QCOMPARE(QPoint(t[1].x1, t[1].y1), QPoint(225, 500));
+    QVERIFY(t[1].font.Bold);
+    QCOMPARE(t[1].brush.Color, QColor(Qt::white));
+    QVERIFY(bands().isEmpty());
+    const QList<Call> hatch = lines();
+    QVERIFY(hatch.size() > 20);
+    for (const Call &c : hatch) {
+        QVERIFY2(c.x1 >= 225 && c.x2 <= 1225 && c.y1 <= 6512 && c.y2 >= 500, qPrintable(drawn(c)));
+        QCOMPARE(c.x2 - c.x1, c.y1 - c.y2); // diagonal
+        QVERIFY(c.pen.Color != Black && qGray(c.pen.Color.rgb()) < 200);
+    }
+    QCOMPARE(m_printer->Canvas().Pen.Color, Black);
 }
 
 QTEST_MAIN(TestDayColumn)
