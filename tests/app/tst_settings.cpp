@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
+#include "cupsprinter.h"
 #include "cupsscheduler.h"
 #include "exceptions.h"
 #include "form1.h"
@@ -128,6 +129,8 @@ private slots:
     void dialogRefusesABadSlot();
     void dialogListsTheQueues();
     void dialogStaysUsableWhileTheSpoolerIsSilent();
+    void dialogNotesLeaveTheBoxesClear_data();
+    void dialogNotesLeaveTheBoxesClear();
 
 private:
     TestEnvironment env;
@@ -763,6 +766,60 @@ void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
                                                         "listées")),
         qPrintable(note->text()));
     QVERIFY(scheduler.Resume());
+}
+
+void TestSettings::dialogNotesLeaveTheBoxesClear_data()
+{
+    QTest::addColumn<bool>("moduleMissing");
+    QTest::addColumn<QString>("slot"); // typed, then saved; empty: not saved
+    QTest::newRow("the printer module missing") << true << "";
+    QTest::newRow("a refused slot") << false << "0";
+    QTest::newRow("both") << true << "0";
+}
+
+// A note of several lines pushes the boxes below it down, the window growing for it, instead
+// of being drawn over them.
+void TestSettings::dialogNotesLeaveTheBoxesClear()
+{
+    QFETCH(bool, moduleMissing);
+    QFETCH(QString, slot);
+    if (moduleMissing)
+        SetLinkedSpooler(nullptr);
+    const auto relink = qScopeGuard([] { SetLinkedSpooler(&LinkedSpooler()); });
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *note = dialog.findChild<QLabel *>(QStringLiteral("printerNote"));
+    QTRY_VERIFY(note->text().startsWith(QStringLiteral("Les imprimantes n'ont pas pu")));
+    if (moduleMissing)
+        QVERIFY2(note->text().contains(QLatin1String(SpoolerModuleFile)), qPrintable(note->text()));
+    if (!slot.isEmpty()) {
+        dialog.findChildren<QComboBox *>().at(0)->setCurrentText(slot);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+
+    QList<QWidget *> shown;
+    for (QWidget *w : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && !w->isWindow())
+            shown << w;
+    }
+    for (QWidget *w : shown) {
+        QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                qPrintable(label->text()));
+        for (QWidget *other : shown) {
+            if (other != w)
+                QVERIFY2(!w->geometry().intersects(other->geometry()),
+                    qPrintable(
+                        QStringLiteral("%1 %2 over %3 %4")
+                            .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                                QLatin1String(other->metaObject()->className()),
+                                other->objectName())));
+        }
+    }
 }
 
 QTEST_MAIN(TestSettings)
