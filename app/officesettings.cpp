@@ -355,7 +355,7 @@ TSettingsRead ReadSettings(const QString &path)
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
                 [&](const char *known) { return key == QLatin1String(known); }))
             continue; // named below as unknown
-        result.Problems << QStringLiteral("%1 : donné %2 fois, la dernière valeur est gardée : %3")
+        result.Problems << QStringLiteral("%1 : donné %2 fois ; la dernière valeur, %3, est gardée")
                                .arg(shownKey(key))
                                .arg(count)
                                .arg(shownText(rawText(file.value(key)).trimmed()));

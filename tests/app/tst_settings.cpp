@@ -236,12 +236,12 @@ void TestSettings::readsSettingsFiles_data()
     // The reader keeps the last one; the user is told which.
     row("a key twice", "[planning]\nslot=15\nhours=9\nslot=30\n",
         QStringLiteral("slot=30 hours=9 zone= names=no weeks=tempadix printer= duplex=no"),
-        { "[planning] slot : donné 2 fois, la dernière valeur est gardée : « 30 »" });
+        { "[planning] slot : donné 2 fois ; la dernière valeur, « 30 », est gardée" });
     row("a section twice",
         "[printing]\nduplex=false\n[planning]\nzone=guyane\n[printing]\n"
         "duplex = true\n",
         QStringLiteral("slot=20 hours=8 zone=guyane names=no weeks=tempadix printer= duplex=yes"),
-        { "[printing] duplex : donné 2 fois, la dernière valeur est gardée : « true »" });
+        { "[printing] duplex : donné 2 fois ; la dernière valeur, « true », est gardée" });
     row("a key twice, the last one bad", "[planning]\nslot=15\nslot=0\n", Defaults,
         { "[planning] slot : donné 2 fois", "[planning] slot = « 0 »" });
     row("a value that goes on to the next line", "[planning]\nslot=15\\\nslot=30\n", Defaults,
