@@ -11,11 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,10 @@ const char *const kPrinter = "printing/printer";
 const char *const kDuplex = "printing/duplex";
 const char *const kKeys[]
     = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex };
+
+// A settings file is a few hundred bytes; past this it is not one, and reading it would cost
+// several times its size in memory.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 // At most this many unknown keys are named: a file of junk must not make a box taller than the
 // screen.
@@ -74,12 +83,136 @@ std::optional<bool> parseBool(const QString &text)
     return std::nullopt;
 }
 
+// The file's bytes, read through one descriptor that is checked first: a named pipe would
+// stop the start for ever and a device or a huge file would fill the memory. A problem, in
+// French, when it is not a regular file of a sane size or cannot be read.
+std::optional<QByteArray> readSettingsBytes(const QString &path, QString &problem)
+{
+    const auto unreadable = [&problem](const QString &why) {
+        problem = QStringLiteral("le fichier n'a pas pu être lu (%1)").arg(why);
+        return std::nullopt;
+    };
+    // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) // only a link can exist and lead nowhere
+        return unreadable(QStringLiteral("c'est un lien vers un fichier absent"));
+    if (fd < 0)
+        return unreadable(SystemErrorText(errno));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return unreadable(SystemErrorText(errno));
+    if (S_ISDIR(st.st_mode))
+        return unreadable(QStringLiteral("c'est un dossier"));
+    if (!S_ISREG(st.st_mode))
+        return unreadable(QStringLiteral("ce n'est pas un fichier ordinaire"));
+    if (st.st_size > kMaxFileSize) {
+        problem = QStringLiteral("le fichier est trop grand (plus de 1\u00a0Mio)");
+        return std::nullopt;
+    }
+    // Read to the end, within the bound, in case it grows meanwhile.
+    QByteArray bytes;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return unreadable(SystemErrorText(errno));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+        if (bytes.size() > kMaxFileSize) {
+            problem = QStringLiteral("le fichier est trop grand (plus de 1\u00a0Mio)");
+            return std::nullopt;
+        }
+    }
+}
+
+// The keys that the file gives more than once, "section/key" as QSettings names them, with how
+// many times, in the order they first come. Sections and keys are taken as spelled in the
+// file; comments and a value's following lines (after a "\\" that ends a line) are skipped as
+// QSettings skips them.
+QList<std::pair<QString, int>> repeatedKeys(const QByteArray &bytes)
+{
+    QStringList order;
+    QHash<QString, int> counts;
+    QByteArray section;
+    bool continued = false;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const bool skip = continued;
+        continued = line.endsWith('\\') || line.endsWith("\\\r");
+        const QByteArray text = line.trimmed();
+        if (skip || text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+            continue;
+        if (text.startsWith('[')) {
+            const qsizetype end = text.indexOf(']');
+            section = text.mid(1, end < 0 ? -1 : end - 1).trimmed();
+            if (section.compare("general", Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const qsizetype equals = text.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray name = text.first(equals).trimmed();
+        const QString key = QString::fromUtf8(section.isEmpty() ? name : section + '/' + name);
+        if (counts[key]++ == 0)
+            order << key;
+    }
+    QList<std::pair<QString, int>> repeated;
+    for (const QString &key : order) {
+        if (counts.value(key) > 1)
+            repeated.append({ key, counts.value(key) });
+    }
+    return repeated;
+}
+
+// Writes every byte then waits for the disk, which may report a full disk only then; the
+// error number, or 0.
+int writeAndSync(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        left -= n;
+    }
+    // EINVAL: a file system that has nothing to sync.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+// An absolute path from the environment; empty when unset or relative, as the XDG base
+// directory rules want.
+QString absoluteFromEnvironment(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    return QDir::isAbsolutePath(value) ? value : QString();
+}
+
 } // namespace
 
 QString SettingsFilePath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("tempadix/tempadix.conf"));
+    QString folder = absoluteFromEnvironment("XDG_CONFIG_HOME");
+    if (folder.isEmpty()) {
+        // Not QStandardPaths: it takes a relative XDG_CONFIG_HOME, and without a home it gives
+        // "/.config", where root would then save.
+        const QString home = absoluteFromEnvironment("HOME");
+        if (home.isEmpty())
+            return {};
+        folder = QDir(home).filePath(QStringLiteral(".config"));
+    }
+    return QDir(folder).filePath(QStringLiteral("tempadix/tempadix.conf"));
 }
 
 std::optional<QString> ParseSlot(const QString &text)
@@ -145,19 +278,16 @@ TSettingsRead ReadSettings(const QString &path)
     TSettingsRead result;
     result.Path = path;
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
         return result;
-    {
-        // QSettings reads an unreadable file as an empty one: tell the user instead.
-        QFile file(path);
-        if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-            result.Problems << QStringLiteral("le fichier n'a pas pu être lu (%1)")
-                                   .arg(info.isDir() ? QStringLiteral("c'est un dossier")
-                                                     : file.errorString());
-            return result;
-        }
+    QString problem;
+    const std::optional<QByteArray> bytes = readSettingsBytes(path, problem);
+    if (!bytes) {
+        result.Problems << problem;
+        return result;
     }
 
+    // QSettings reads the file again by its name; it was checked above as a regular file.
     const QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
         result.Problems << QStringLiteral("le fichier n'est pas un fichier de réglages lisible");
@@ -220,6 +350,17 @@ TSettingsRead ReadSettings(const QString &path)
             bad(kDuplex, *value, QStringLiteral("true ou false"));
     }
 
+    // Named once each, with the value QSettings keeps: the last one.
+    for (const auto &[key, count] : repeatedKeys(*bytes)) {
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                [&](const char *known) { return key == QLatin1String(known); }))
+            continue; // named below as unknown
+        result.Problems << QStringLiteral("%1 : donné %2 fois ; la dernière valeur, %3, est gardée")
+                               .arg(shownKey(key))
+                               .arg(count)
+                               .arg(shownText(rawText(file.value(key)).trimmed()));
+    }
+
     QStringList unknown;
     for (const QString &key : file.allKeys()) {
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
@@ -254,6 +395,10 @@ QString TSettingsRead::Warning() const
 
 void WriteSettings(const QString &path, const TOfficeSettings &s)
 {
+    if (path.isEmpty())
+        throw Exception(QStringLiteral(
+            "Les réglages n'ont pas pu être enregistrés : aucun dossier ne peut les recevoir, "
+            "car ni HOME ni XDG_CONFIG_HOME ne donnent un chemin absolu"));
     const QString folder = QFileInfo(path).absolutePath();
     const auto failed = [&path](const QString &why) {
         return Exception(
@@ -282,8 +427,15 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
 
     // Written whole beside the file and renamed over it: a crash never leaves half a file.
     QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    // Through the descriptor, every call checked: QSaveFile's own buffer loses the error of its
+    // last write (a full disk) and renames an empty file over the old one.
+    if (const int error = writeAndSync(file.handle(), text.toUtf8()); error != 0) {
+        file.cancelWriting(); // the old file stays; the new one is removed
+        throw failed(SystemErrorText(error));
+    }
+    if (!file.commit())
         throw failed(file.errorString());
 }
 

@@ -40,15 +40,18 @@ struct TSettingsRead {
     QString Warning() const;
 };
 
-// $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default).
+// $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default); a
+// relative XDG_CONFIG_HOME is ignored. Empty when no absolute folder is given (no HOME).
 QString SettingsFilePath();
 
-// Reads the file; a missing file gives the defaults without a problem. Never throws and never
-// writes: a broken file stays as it is until the user saves.
+// Reads the file; a missing file (or an empty path) gives the defaults without a problem.
+// Anything but a regular file of at most 1 MiB is one problem and the defaults; a key given
+// twice is a problem, the last value kept. Never blocks, never throws and never writes: a
+// broken file stays as it is until the user saves.
 TSettingsRead ReadSettings(const QString &path);
 
-// Writes the settings at once, replacing the file whole or not at all; throws Exception with a
-// French message when it cannot.
+// Writes the settings at once, replacing the file whole or not at all (a full disk leaves the
+// old one); throws Exception with a French message when it cannot, an empty path included.
 void WriteSettings(const QString &path, const TOfficeSettings &settings);
 // Removes the file, so that the defaults apply again; a missing file is no error. Throws
 // Exception with a French message when it cannot.

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *parent) : QDialog(parent)
 {
@@ -60,7 +61,8 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_printerNote->setObjectName(QStringLiteral("printerNote"));
     m_printerNote->setWordWrap(true);
     m_printerNote->setTextFormat(Qt::PlainText);
-    // Room for two lines: the dialog keeps its size when the listing's outcome comes.
+    m_printerNote->setAlignment(Qt::AlignLeft | Qt::AlignTop); // just under the printer's box
+    // Room for two lines: the dialog keeps its size when a short outcome of the listing comes.
     m_printerNote->setMinimumHeight(2 * m_printerNote->fontMetrics().lineSpacing());
     m_duplex = new QCheckBox(
         QStringLiteral("Recto &verso (bord long), si l'imprimante le permet"), this);
@@ -135,6 +137,25 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     }
 }
 
+void TSettingsDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    makeRoom(); // narrower, the notes take more lines
+}
+
+void TSettingsDialog::makeRoom()
+{
+    // A window's minimum follows its layout's, which leaves out the height that wrapped texts
+    // take at a given width: a note longer than its room would be drawn over the printer and
+    // duplex boxes. Each note asks for the height of its lines at its width.
+    layout()->activate();
+    const int noteFloor = 2 * m_printerNote->fontMetrics().lineSpacing();
+    m_printerNote->setMinimumHeight(
+        std::max(noteFloor, m_printerNote->heightForWidth(m_printerNote->width())));
+    if (m_error->isVisible())
+        m_error->setMinimumHeight(m_error->heightForWidth(m_error->width()));
+}
+
 void TSettingsDialog::listQueues()
 {
     m_printerNote->setText(QStringLiteral("Recherche des imprimantes…"));
@@ -163,6 +184,7 @@ void TSettingsDialog::listQueues()
         m_printerNote->setText(QStringLiteral("Aucune imprimante n'est installée."));
     else
         m_printerNote->clear();
+    makeRoom();
 }
 
 std::optional<TOfficeSettings> TSettingsDialog::Settings() const
@@ -191,6 +213,7 @@ void TSettingsDialog::save()
                                          "un nombre entier de minutes, de 1 à 119."))
                 .arg(m_slot->currentText()));
         m_error->show();
+        makeRoom();
         m_slot->setFocus(Qt::OtherFocusReason);
         return;
     }

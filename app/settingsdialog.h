@@ -33,9 +33,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showSettings(const TOfficeSettings &settings);
+    // Grows the window to what its wrapped texts need at its width.
+    void makeRoom();
     void listQueues();
     void save();
     void reset();

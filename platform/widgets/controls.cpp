@@ -13,13 +13,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
 
 int g_beeps = 0;
 
-// The spin buttons repeat first after 400 ms, then every 100 ms.
+// The spin buttons repeat first after 400 ms, then every 100 ms; no modifier makes a step bigger.
 class SpinRepeatStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -29,6 +30,9 @@ public:
             return 400;
         if (hint == SH_SpinBox_ClickAutoRepeatRate)
             return 100;
+        // One step at a time: Qt's Ctrl+arrow and Ctrl+wheel would step by ten.
+        if (hint == SH_SpinBox_StepModifier)
+            return Qt::NoModifier;
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
 };
@@ -185,6 +189,8 @@ TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
     setAccelerated(false);
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    // The wheel neither takes the focus nor steps a field that lacks it (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     lineEdit()->setMaxLength(32767);
 }
 
@@ -241,7 +247,23 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
         MessageBeep();
         return;
     }
+    // Qt steps by ten on these; the field steps by one, with the arrows only.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        event->accept();
+        return;
+    }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent *event)
+{
+    // Scrolling over the window must not change hours the user is not looking at: only the
+    // field being edited follows the wheel; elsewhere the wheel goes on to the window.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
 }
 
 void TSpinEdit::focusOutEvent(QFocusEvent *event)

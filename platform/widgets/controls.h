@@ -50,6 +50,8 @@ public:
 // A whole number field with up/down buttons. Its text is free (paste reaches it); reading
 // converts the whole text, a non-number reading as MinValue, and never clamps. Leaving it
 // clamps a whole number to MinValue..MaxValue; stepping steps from the value read and clamps.
+// The arrows, the buttons and the wheel step by one; the wheel only while the field has the
+// focus.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -69,6 +71,7 @@ public:
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +186,8 @@ private slots:
     void settingsChooseTheQueueAndSides_data();
     void settingsChooseTheQueueAndSides();
     void brokenSettingsWarnOnStandardError();
+    void settingsThatAreNoFileWarnOnce_data();
+    void settingsThatAreNoFileWarnOnce();
     void holidayNamesAndIsoWeeksAcrossAYear_data();
     void holidayNamesAndIsoWeeksAcrossAYear();
 
@@ -737,6 +740,43 @@ void TestBatch::brokenSettingsWarnOnStandardError()
     QCOMPARE(run.err.count(QStringLiteral("tempadix\u00A0:")), 1);
     // The bad numbering falls back to the described one: 4 January 2027 is in its week 2, in
     // ISO week 1.
+    QVERIFY(PdfText(pdf, 2).contains(QStringLiteral("Semaine n° 2")));
+}
+
+void TestBatch::settingsThatAreNoFileWarnOnce_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // "<pipe>": a named pipe
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a named pipe, never opened for writing")
+        << QByteArray("<pipe>") << "ce n'est pas un fichier ordinaire";
+    QTest::newRow("2 MiB") << QByteArray(2 * 1024 * 1024, ';')
+                           << "le fichier est trop grand (plus de 1\u00a0Mio)";
+}
+
+// A run from cron must end, with the defaults and one warning, whatever lies in the
+// settings file's place.
+void TestBatch::settingsThatAreNoFileWarnOnce()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, why);
+    const QString path = m_config.filePath(QStringLiteral("tempadix/tempadix.conf"));
+    if (settings == "<pipe>") {
+        writeSettings(QByteArray());
+        QVERIFY(QDir().mkpath(m_config.filePath(QStringLiteral("tempadix"))));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        writeSettings(settings);
+    }
+    const QString pdf = m_dir.filePath(QStringLiteral("defaults.pdf"));
+    const Run run = runProgram({ "--pdf", pdf, "--date", "2027-01-04" });
+    QFile::remove(path);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(
+        run.err.startsWith(
+            QStringLiteral("tempadix\u00A0: Le fichier de réglages «\u00A0%1\u00A0»").arg(path)),
+        qPrintable(run.err));
+    QVERIFY2(run.err.contains(why), qPrintable(run.err));
+    QCOMPARE(run.err.count(QStringLiteral("tempadix\u00A0:")), 1);
     QVERIFY(PdfText(pdf, 2).contains(QStringLiteral("Semaine n° 2")));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
+#include "cupsprinter.h"
 #include "cupsscheduler.h"
 #include "exceptions.h"
 #include "form1.h"
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cups/cups.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,37 @@ QStringList sheetTexts(TForm1 &form, TDateTime firstDay)
     return texts;
 }
 
+// A small file system of its own (root only), unmounted when it goes out of scope.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted
+            = geteuid() == 0 && ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+    // Fills it to the last byte.
+    static void Fill(const QString &file)
+    {
+        QFile filler(file);
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) { }
+        while (filler.write(block.left(1)) > 0) { }
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 // The office's settings file: reading every kind of file, writing it, the window and the sheet
@@ -79,6 +114,10 @@ private slots:
     void printerNames();
     void writtenSettingsReadBack();
     void writeFailureIsReported();
+    void settingsFolder_data();
+    void settingsFolder();
+    void refusedSaveKeepsTheDialogOpen_data();
+    void refusedSaveKeepsTheDialogOpen();
     void holidayNamesOnTheSheet_data();
     void holidayNamesOnTheSheet();
     void windowStartsFromTheFile_data();
@@ -90,9 +129,12 @@ private slots:
     void dialogRefusesABadSlot();
     void dialogListsTheQueues();
     void dialogStaysUsableWhileTheSpoolerIsSilent();
+    void dialogNotesLeaveTheBoxesClear_data();
+    void dialogNotesLeaveTheBoxesClear();
 
 private:
     TestEnvironment env;
+    const QByteArray m_home = qgetenv("HOME");
     std::unique_ptr<QTemporaryDir> m_config;
     QString path() const { return m_config->filePath(QStringLiteral("tempadix/tempadix.conf")); }
     void writeFile(const QByteArray &content)
@@ -117,13 +159,16 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
+    qputenv("HOME", m_home);
     SetPrinter(nullptr);
     QCOMPARE(env.TakeErrors(), QStringList());
 }
 
 void TestSettings::readsSettingsFiles_data()
 {
-    QTest::addColumn<QByteArray>("content"); // null: no file; "<folder>": a folder in its place
+    // null: no file; "<folder>", "<pipe>", "<device>": a folder, a named pipe, a link to a
+    // device in its place.
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("problems"); // what the warning must name, one per problem
 
@@ -176,6 +221,31 @@ void TestSettings::readsSettingsFiles_data()
     row("binary junk", QByteArray(junk, sizeof junk - 1), Defaults, { "" });
     row("a folder in its place", QByteArray("<folder>"), Defaults,
         { "le fichier n'a pas pu être lu" });
+    // Read in place, these would stop the start for ever, or fill the memory.
+    row("a named pipe in its place", QByteArray("<pipe>"), Defaults,
+        { "le fichier n'a pas pu être lu (ce n'est pas un fichier ordinaire)" });
+    row("a link to a device", QByteArray("<device>"), Defaults,
+        { "le fichier n'a pas pu être lu (ce n'est pas un fichier ordinaire)" });
+    const QByteArray settings = "[planning]\nslot=15\n";
+    const QByteArray oneMebibyte
+        = settings + QByteArray(1024 * 1024 - settings.size() - 1, ';') + '\n';
+    row("1 MiB", oneMebibyte,
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"));
+    row("1 MiB and one byte", oneMebibyte + '\n', Defaults,
+        { "le fichier est trop grand (plus de 1\u00a0Mio)" });
+    // The reader keeps the last one; the user is told which.
+    row("a key twice", "[planning]\nslot=15\nhours=9\nslot=30\n",
+        QStringLiteral("slot=30 hours=9 zone= names=no weeks=tempadix printer= duplex=no"),
+        { "[planning] slot : donné 2 fois ; la dernière valeur, « 30 », est gardée" });
+    row("a section twice",
+        "[printing]\nduplex=false\n[planning]\nzone=guyane\n[printing]\n"
+        "duplex = true\n",
+        QStringLiteral("slot=20 hours=8 zone=guyane names=no weeks=tempadix printer= duplex=yes"),
+        { "[printing] duplex : donné 2 fois ; la dernière valeur, « true », est gardée" });
+    row("a key twice, the last one bad", "[planning]\nslot=15\nslot=0\n", Defaults,
+        { "[planning] slot : donné 2 fois", "[planning] slot = « 0 »" });
+    row("a value that goes on to the next line", "[planning]\nslot=15\\\nslot=30\n", Defaults,
+        { "[planning] slot = « 15slot=30 »" });
 }
 
 // Each bad value falls back to its default and is named; the file is left as it was; the
@@ -185,8 +255,15 @@ void TestSettings::readsSettingsFiles()
     QFETCH(QByteArray, content);
     QFETCH(QString, expected);
     QFETCH(QStringList, problems);
+    const bool special = content.startsWith('<');
+    if (special)
+        QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
     if (content == "<folder>")
         QVERIFY(QDir().mkpath(path()));
+    else if (content == "<pipe>")
+        QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    else if (content == "<device>")
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path()));
     else if (!content.isNull())
         writeFile(content);
 
@@ -202,7 +279,7 @@ void TestSettings::readsSettingsFiles()
             QVERIFY2(warning.contains(problem), qPrintable(warning));
         QVERIFY(warning.startsWith(QStringLiteral("Le fichier de réglages « %1 »").arg(path())));
     }
-    if (!content.isNull() && content != "<folder>") {
+    if (!content.isNull() && !special) {
         QFile file(path());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
@@ -298,6 +375,108 @@ void TestSettings::writeFailureIsReported()
                                                        "enregistrés")),
             qPrintable(e.Message()));
     }
+}
+
+void TestSettings::settingsFolder_data()
+{
+    QTest::addColumn<QByteArray>("configHome"); // null: unset
+    QTest::addColumn<QByteArray>("home"); // null: unset
+    QTest::addColumn<QString>("expected"); // empty: no folder for the settings
+
+    const QString file = QStringLiteral("/tempadix/tempadix.conf");
+    QTest::newRow("XDG_CONFIG_HOME")
+        << QByteArray("/srv/conf") << QByteArray("/home/a") << "/srv/conf" + file;
+    QTest::newRow("no XDG_CONFIG_HOME")
+        << QByteArray() << QByteArray("/home/a") << "/home/a/.config" + file;
+    QTest::newRow("empty XDG_CONFIG_HOME")
+        << QByteArray("") << QByteArray("/home/a") << "/home/a/.config" + file;
+    QTest::newRow("relative XDG_CONFIG_HOME, ignored")
+        << QByteArray("conf") << QByteArray("/home/a") << "/home/a/.config" + file;
+    QTest::newRow("no HOME, XDG_CONFIG_HOME")
+        << QByteArray("/srv/conf") << QByteArray() << "/srv/conf" + file;
+    QTest::newRow("no HOME") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("relative HOME") << QByteArray() << QByteArray("home/a") << QString();
+    QTest::newRow("no HOME, relative XDG_CONFIG_HOME")
+        << QByteArray("conf") << QByteArray() << QString();
+}
+
+// The XDG base directory rules; without a home, no settings file rather than one in "/".
+void TestSettings::settingsFolder()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, expected);
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("XDG_CONFIG_HOME", configHome);
+    set("HOME", home);
+    QCOMPARE(SettingsFilePath(), expected);
+    if (expected.isEmpty())
+        QCOMPARE(describe(ReadSettings(SettingsFilePath()).Settings), Defaults);
+}
+
+void TestSettings::refusedSaveKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("error"); // the box, <file> standing for the settings file
+    QTest::newRow("a full disk") << "full disk"
+                                 << "Les réglages n'ont pas pu être enregistrés dans « <file> » : "
+                                    "plus de place sur le disque.";
+    QTest::newRow("no folder for the settings")
+        << "no home"
+        << "Les réglages n'ont pas pu être enregistrés : aucun dossier ne peut les recevoir, car "
+           "ni HOME ni XDG_CONFIG_HOME ne donnent un chemin absolu.";
+}
+
+// "Enregistrer" that cannot save says so and why, keeps the dialog open with the user's values,
+// and leaves the file and the window as they were.
+void TestSettings::refusedSaveKeepsTheDialogOpen()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, error);
+    std::unique_ptr<SmallFileSystem> disk;
+    if (refusal == QLatin1String("full disk")) {
+        disk = std::make_unique<SmallFileSystem>(m_config->path());
+        if (!disk->Mounted())
+            QSKIP("mounting a small file system needs root");
+        writeFile(ManualExample);
+        SmallFileSystem::Fill(m_config->filePath(QStringLiteral("filler")));
+    } else {
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    const QString file = SettingsFilePath();
+
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ApplySettings(form, ReadSettings(file).Settings);
+    const QString slot = form.ComboBox1->Text();
+    form.SettingsClick();
+    auto *dialog = form.findChild<TSettingsDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
+    dialog->findChildren<QComboBox *>().at(0)->setCurrentText(QStringLiteral("45"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(env.TakeErrors(), QStringList { error.replace("<file>", file) });
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->Settings()->Slot, QStringLiteral("45"));
+    QCOMPARE(form.ComboBox1->Text(), slot);
+    if (disk) {
+        QFile kept(file);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), ManualExample);
+        QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("tempadix.conf") });
+    } else {
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/.config/tempadix")));
+    }
+    dialog->reject();
 }
 
 void TestSettings::holidayNamesOnTheSheet_data()
@@ -587,6 +766,60 @@ void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
                                                         "listées")),
         qPrintable(note->text()));
     QVERIFY(scheduler.Resume());
+}
+
+void TestSettings::dialogNotesLeaveTheBoxesClear_data()
+{
+    QTest::addColumn<bool>("moduleMissing");
+    QTest::addColumn<QString>("slot"); // typed, then saved; empty: not saved
+    QTest::newRow("the printer module missing") << true << "";
+    QTest::newRow("a refused slot") << false << "0";
+    QTest::newRow("both") << true << "0";
+}
+
+// A note of several lines pushes the boxes below it down, the window growing for it, instead
+// of being drawn over them.
+void TestSettings::dialogNotesLeaveTheBoxesClear()
+{
+    QFETCH(bool, moduleMissing);
+    QFETCH(QString, slot);
+    if (moduleMissing)
+        SetLinkedSpooler(nullptr);
+    const auto relink = qScopeGuard([] { SetLinkedSpooler(&LinkedSpooler()); });
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *note = dialog.findChild<QLabel *>(QStringLiteral("printerNote"));
+    QTRY_VERIFY(note->text().startsWith(QStringLiteral("Les imprimantes n'ont pas pu")));
+    if (moduleMissing)
+        QVERIFY2(note->text().contains(QLatin1String(SpoolerModuleFile)), qPrintable(note->text()));
+    if (!slot.isEmpty()) {
+        dialog.findChildren<QComboBox *>().at(0)->setCurrentText(slot);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+
+    QList<QWidget *> shown;
+    for (QWidget *w : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && !w->isWindow())
+            shown << w;
+    }
+    for (QWidget *w : shown) {
+        QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->wordWrap())
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                qPrintable(label->text()));
+        for (QWidget *other : shown) {
+            if (other != w)
+                QVERIFY2(!w->geometry().intersects(other->geometry()),
+                    qPrintable(
+                        QStringLiteral("%1 %2 over %3 %4")
+                            .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                                QLatin1String(other->metaObject()->className()),
+                                other->objectName())));
+        }
+    }
 }
 
 QTEST_MAIN(TestSettings)

@@ -42,6 +42,10 @@ private slots:
     void leavingClamps();
     void stepping_data();
     void stepping();
+    void noBigSteps_data();
+    void noBigSteps();
+    void wheelStepsOnlyTheFocusedField_data();
+    void wheelStepsOnlyTheFocusedField();
     void keyboardEntrySelectsAll();
     void pasteReachesTheField();
     void heldButtonRepeats();
@@ -172,6 +176,72 @@ void tst_SpinEdit::stepping()
     f.spin->SetText(text);
     f.spin->stepBy(key == Qt::Key_Up ? 1 : -1);
     QCOMPARE(f.spin->Text(), result);
+}
+
+void tst_SpinEdit::noBigSteps_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("result"); // from 8
+    QTest::newRow("Page Up: nothing") << int(Qt::Key_PageUp) << int(Qt::NoModifier) << "8";
+    QTest::newRow("Page Down: nothing") << int(Qt::Key_PageDown) << int(Qt::NoModifier) << "8";
+    QTest::newRow("Ctrl+Up: one") << int(Qt::Key_Up) << int(Qt::ControlModifier) << "9";
+    QTest::newRow("Ctrl+Down: one") << int(Qt::Key_Down) << int(Qt::ControlModifier) << "7";
+}
+
+// Steps of one, with the arrows only: Qt's steps of ten would skip most of the day.
+void tst_SpinEdit::noBigSteps()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, result);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.spin->setFocus(Qt::OtherFocusReason);
+    const int beeps = MessageBeepCount();
+    QTest::keyClick(f.spin, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.spin->Text(), result);
+    QCOMPARE(MessageBeepCount(), beeps);
+}
+
+void tst_SpinEdit::wheelStepsOnlyTheFocusedField_data()
+{
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("result"); // from 8
+    QTest::newRow("focused, away from the user") << true << 120 << int(Qt::NoModifier) << "9";
+    QTest::newRow("focused, towards the user") << true << -120 << int(Qt::NoModifier) << "7";
+    QTest::newRow("focused, with Ctrl: one step") << true << 120 << int(Qt::ControlModifier) << "9";
+    QTest::newRow("another field focused") << false << 120 << int(Qt::NoModifier) << "8";
+    QTest::newRow("another field focused, with Ctrl")
+        << false << -120 << int(Qt::ControlModifier) << "8";
+}
+
+// Scrolling over the window changes no hour the user is not editing, and the window gets the
+// wheel instead.
+void tst_SpinEdit::wheelStepsOnlyTheFocusedField()
+{
+    QFETCH(bool, focused);
+    QFETCH(int, delta);
+    QFETCH(int, modifiers);
+    QFETCH(QString, result);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    if (focused)
+        f.spin->setFocus(Qt::OtherFocusReason);
+    else
+        f.other->setFocus(Qt::OtherFocusReason);
+    const QPointF at(f.spin->rect().center());
+    QWheelEvent wheel(at, f.spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+        Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.spin, &wheel);
+    QCOMPARE(f.spin->Text(), result);
+    QCOMPARE(wheel.isAccepted(), focused);
+    // A real wheel turn would first give the focus to a field that takes it from the wheel,
+    // and then step it; tests cannot send such a turn, so the policy is checked here.
+    QVERIFY((f.spin->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QVERIFY(f.spin->focusPolicy() & Qt::TabFocus);
 }
 
 void tst_SpinEdit::keyboardEntrySelectsAll()
