@@ -153,7 +153,7 @@ TSettingsRead ReadSettings(const QString &path)
         if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
             result.Problems << QStringLiteral("le fichier n'a pas pu être lu (%1)")
                                    .arg(info.isDir() ? QStringLiteral("c'est un dossier")
-                                                     : file.errorString());
+                                                     : SystemErrorText(file.errorString()));
             return result;
         }
     }
@@ -284,7 +284,7 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw failed(file.errorString());
+        throw failed(SystemErrorText(file.errorString()));
 }
 
 void RemoveSettings(const QString &path)
@@ -296,7 +296,7 @@ void RemoveSettings(const QString &path)
     if (!file.remove())
         throw Exception(
             QStringLiteral("Le fichier de réglages « %1 » n'a pas pu être supprimé : %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                .arg(QDir::toNativeSeparators(path), SystemErrorText(file.errorString())));
 }
 
 TSettingsRead ReadStartSettings(const TCommandLine &commandLine)
