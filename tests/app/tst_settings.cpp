@@ -316,9 +316,8 @@ void TestSettings::holidayNamesOnTheSheet_data()
     QTest::newRow("abolition in Guadeloupe")
         << QDate(2026, 5, 27) << int(THolidayZone::Guadeloupe) << "Abolition de l'esclavage";
     QTest::newRow("a working day") << QDate(2026, 5, 12) << 0 << "";
-    QTest::newRow("abolition on Whit Monday in Guyane")
-        << QDate(2030, 6, 10) << int(THolidayZone::Guyane)
-        << "Lundi de Pentecôte\nAbolition de l'esclavage";
+    QTest::newRow("abolition on Whit Monday in Guyane") << QDate(
+        2030, 6, 10) << int(THolidayZone::Guyane) << "Lundi de Pentecôte\nAbolition de l'esclavage";
     QTest::newRow("Ascension on 1 May") << QDate(2008, 5, 1) << 0 << "Fête du Travail\nAscension";
 }
 
