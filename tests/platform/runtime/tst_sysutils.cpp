@@ -8,6 +8,7 @@
 #include <libintl.h>
 #include <limits>
 #include <locale.h>
+#include <optional>
 
 class tst_SysUtils : public QObject {
     Q_OBJECT
