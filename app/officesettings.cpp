@@ -428,7 +428,7 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     // Written whole beside the file and renamed over it: a crash never leaves half a file.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
+        throw failed(SystemErrorText(file.errorString()));
     // Through the descriptor, every call checked: QSaveFile's own buffer loses the error of its
     // last write (a full disk) and renames an empty file over the old one.
     if (const int error = writeAndSync(file.handle(), text.toUtf8()); error != 0) {
@@ -436,7 +436,7 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
         throw failed(SystemErrorText(error));
     }
     if (!file.commit())
-        throw failed(file.errorString());
+        throw failed(SystemErrorText(file.errorString()));
 }
 
 void RemoveSettings(const QString &path)
@@ -448,7 +448,7 @@ void RemoveSettings(const QString &path)
     if (!file.remove())
         throw Exception(
             QStringLiteral("Le fichier de réglages « %1 » n'a pas pu être supprimé : %2")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                .arg(QDir::toNativeSeparators(path), SystemErrorText(file.errorString())));
 }
 
 TSettingsRead ReadStartSettings(const TCommandLine &commandLine)

@@ -59,9 +59,11 @@ constexpr ZoneHoliday kZoneHolidays[] = {
     { THolidayZone::SaintMartin, kFixed(28, 5, "Abolition de l'esclavage") },
 };
 
-// The holiday that the calendar day of a date is, nationally or in the zone, among those of
-// the year whose Easter Sunday is given; nullptr on a working day.
-const Holiday *findHoliday(TDateTime date, Word year, TDateTime easter, THolidayZone zone)
+// The names of the holidays that the calendar day of a date is, nationally or in the zone,
+// among those of the year whose Easter Sunday is given, one line each; a null string on a
+// working day. Two can meet: Ascension on 1 or 8 May, or an abolition day on Ascension or Whit
+// Monday (Guyane, 10 June 2030).
+QString findHolidays(TDateTime date, Word year, TDateTime easter, THolidayZone zone)
 {
     // Dates are compared as day numbers rather than formatted texts, so that neither the
     // regional date separator nor a time of day can hide a holiday.
@@ -70,15 +72,21 @@ const Holiday *findHoliday(TDateTime date, Word year, TDateTime easter, THoliday
         return target
             == (h.fromEaster ? easter + h.easterOffset : EncodeDate(year, h.month, h.day));
     };
+    QString names;
+    const auto add = [&names](const Holiday &h) {
+        if (!names.isNull())
+            names += u'\n';
+        names += QString::fromUtf8(h.name);
+    };
     for (const Holiday &h : kHolidays) {
         if (falls(h))
-            return &h;
+            add(h);
     }
     for (const ZoneHoliday &z : kZoneHolidays) {
         if (z.zone == zone && falls(z.day))
-            return &z.day;
+            add(z.day);
     }
-    return nullptr;
+    return names;
 }
 
 } // namespace
@@ -90,11 +98,10 @@ bool TForm1::IsHoliday(TDateTime date, THolidayZone zone)
     return !HolidayName(date, zone).isNull();
 }
 
-// The French name of that holiday, or a null string on a working day.
+// The French names of those holidays, one line each, or a null string on a working day.
 QString TForm1::HolidayName(TDateTime date, THolidayZone zone)
 {
     Word year, month, day;
     DecodeDate(DateTimePicker1->DateTime(), year, month, day);
-    const Holiday *holiday = findHoliday(date, year, EasterSunday(year), zone);
-    return holiday ? QString::fromUtf8(holiday->name) : QString();
+    return findHolidays(date, year, EasterSunday(year), zone);
 }

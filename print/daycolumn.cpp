@@ -32,10 +32,15 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     // On a black-and-white printer red comes out as dark grey: the name tells a weekday holiday
     // from a working day. A Sunday needs none. Drawn between the header and the first hour row;
     // the hour rows set every text setting again, so nothing else changes.
+    // Two holidays on one day get a line each, the second still above the first hour row.
     if (HolidayNames && !holiday.isEmpty() && !sunday) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
-        canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(160), holiday);
+        int nameTop = 160;
+        for (const QString &name : holiday.split(u'\n')) {
+            canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), name);
+            nameTop += 70;
+        }
     }
 
     // The office's own week for this weekday, Monday first; a weekday without it is drawn as

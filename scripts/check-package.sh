@@ -72,7 +72,7 @@ while read -r soname; do
   owner=$(owner_of "$lib") || fail "aucun paquet ne fournit $lib"
   depends_on "$owner" || fail "le paquet ne dépend pas de $owner, qui fournit $soname"
 done < <(objdump -p "$work/root/usr/bin/tempadix" | awk '$1 == "NEEDED" { print $2 }')
-for p in qt6-translations-l10n fonts-liberation qt6-qpa-plugins; do
+for p in qt6-translations-l10n libc-l10n fonts-liberation qt6-qpa-plugins; do
   depends_on "$p" || fail "le paquet ne dépend pas de $p"
 done
 # Wayland desktops activate the window of a running copy only through Qt's Wayland plugin.

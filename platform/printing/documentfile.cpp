@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -91,6 +92,43 @@ int anonymousFile()
     return fd;
 }
 
+// An unnamed file in the folder, to be given its name once whole: whatever ends the program
+// meanwhile, a kill or a power cut, nothing is left beside the target. -1 with errno
+// EOPNOTSUPP, EISDIR or EINVAL where the file system or the system cannot make one.
+int unnamedFileIn(const QByteArray &folder)
+{
+    int fd;
+    do
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool unnamedFilesRefused(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives an unnamed file the name, which must not exist yet; errno when it cannot.
+bool linkUnnamed(int fd, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc, only a privileged process may link a descriptor.
+    return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0;
+}
+
+// A name beside the target that no file has, in the manner of mkstemp.
+QByteArray freshName(const QByteArray &target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = target + ".XXXXXX";
+    for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+        name[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
 bool writeAll(int fd, const char *data, qint64 length, int &error)
 {
     while (length > 0) {
@@ -165,8 +203,20 @@ TDocumentFile::~TDocumentFile()
     Discard();
 }
 
-bool TDocumentFile::fail(int error)
+bool TDocumentFile::fail(int error, Culprit culprit)
 {
+    // Who may not write is said, as the file and its folder need different remedies.
+    if (error == EACCES || error == EPERM) {
+        if (culprit == Culprit::File) {
+            m_error = QStringLiteral("vous n'avez pas le droit de modifier ce fichier");
+            return false;
+        }
+        if (culprit == Culprit::Folder) {
+            m_error = QStringLiteral("vous n'avez pas le droit d'écrire dans le dossier « %1 »")
+                          .arg(QFile::decodeName(directoryOf(m_finalPath)));
+            return false;
+        }
+    }
     m_error = SystemErrorText(error);
     return false;
 }
@@ -211,7 +261,17 @@ bool TDocumentFile::Begin()
         }
         if (S_ISDIR(st.st_mode))
             return fail(EISDIR);
+        // A file that could not be opened for writing is not replaced either: the user may
+        // not change it, whatever the folder allows (as `cat >` and `cp` refuse it).
+        if (::faccessat(AT_FDCWD, m_finalPath.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(errno, Culprit::File);
         if (!S_ISREG(st.st_mode)) {
+            m_inPlace = true;
+            break;
+        }
+        // Another user's file that this one may write is written in place, as `cp` does: a
+        // replacement would take it from its owner.
+        if (st.st_uid != ::geteuid() && ::geteuid() != 0) {
             m_inPlace = true;
             break;
         }
@@ -227,18 +287,23 @@ bool TDocumentFile::Begin()
         if (m_fd < 0)
             return fail(errno);
     } else {
-        m_temporaryPath = directoryOf(m_finalPath) + '/' + fileNameOf(m_finalPath) + ".XXXXXX";
-        m_fd = ::mkostemp(m_temporaryPath.data(), O_CLOEXEC);
-        if (m_fd < 0) {
-            const int error = errno;
-            m_temporaryPath.clear();
-            return fail(error);
+        const QByteArray folder = directoryOf(m_finalPath);
+        m_fd = unnamedFileIn(folder);
+        if (m_fd < 0 && unnamedFilesRefused(errno)) {
+            // Named, then removed by the watched signals and by Discard.
+            m_temporaryPath = folder + '/' + fileNameOf(m_finalPath) + ".XXXXXX";
+            m_fd = ::mkostemp(m_temporaryPath.data(), O_CLOEXEC);
+            if (m_fd < 0)
+                m_temporaryPath.clear();
+            else
+                watchSignals(m_temporaryPath);
         }
-        watchSignals(m_temporaryPath);
+        if (m_fd < 0)
+            return fail(errno, Culprit::Folder);
         if (m_keepsMode) {
             // Owner first: changing it may clear the set-id bits that the mode then restores.
-            if (::geteuid() == 0)
-                (void)::fchown(m_fd, m_uid, m_gid);
+            // Only root may give the file away; the owner may keep a group of theirs.
+            (void)::fchown(m_fd, ::geteuid() == 0 ? m_uid : uid_t(-1), m_gid);
             ::fchmod(m_fd, m_mode);
         } else {
             const mode_t mask = ::umask(0);
@@ -297,11 +362,22 @@ bool TDocumentFile::Commit()
     if (!m_inPlace) {
         // The data reaches the disk before the name does: a crash leaves the old file or
         // the new one, never a cut one.
-        if (::fsync(m_fd) != 0 || ::close(std::exchange(m_fd, -1)) != 0
-            || ::rename(m_temporaryPath.constData(), m_finalPath.constData()) != 0) {
+        if (::fsync(m_fd) != 0) {
             const int error = errno;
             Discard();
             return fail(error);
+        }
+        if (m_temporaryPath.isEmpty() && !placeUnnamed()) {
+            const int error = errno;
+            Discard();
+            return fail(error, Culprit::Folder);
+        }
+        if (::close(std::exchange(m_fd, -1)) != 0
+            || (!m_temporaryPath.isEmpty()
+                && ::rename(m_temporaryPath.constData(), m_finalPath.constData()) != 0)) {
+            const int error = errno;
+            Discard();
+            return fail(error, Culprit::Folder);
         }
         m_temporaryPath.clear();
         unwatch();
@@ -323,7 +399,7 @@ bool TDocumentFile::Commit()
         if (out < 0) {
             const int error = errno;
             Discard();
-            return fail(error);
+            return fail(error, Culprit::File);
         }
     }
     int error = 0;
@@ -343,6 +419,31 @@ bool TDocumentFile::Commit()
         error = errno;
     Discard();
     return error ? fail(error) : true;
+}
+
+bool TDocumentFile::placeUnnamed()
+{
+    // A new file takes its name at once; a name taken meanwhile is replaced like a former file.
+    if (!m_keepsMode) {
+        if (linkUnnamed(m_fd, m_finalPath))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    // No call replaces a file by an unnamed one: it is named beside the target for the instant
+    // before the rename, watched like a named temporary file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = freshName(m_finalPath);
+        if (linkUnnamed(m_fd, name)) {
+            watchSignals(name);
+            m_temporaryPath = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 void TDocumentFile::Discard()

@@ -31,9 +31,11 @@ private:
 // is). An existing target that is not a regular file (a device, a pipe, standard output
 // through /dev/stdout or /dev/fd/N) is written in place once the document is whole, as
 // `cat > target` would, and is never replaced or removed; "-" is standard output. Any other
-// target is replaced whole and atomically by a file written beside it, which keeps the
-// permission bits and, where allowed, the owner of the file it replaces; a symbolic link is
-// followed. Without a target the document stays in a temporary file for Document().
+// target is replaced whole and atomically by a file written beside it, unnamed until it is
+// whole where the file system allows, which keeps the permission bits and, where allowed, the
+// owner of the file it replaces; a symbolic link is followed. A target that the user could not
+// open for writing is refused; another user's file that the user may write is written in
+// place. Without a target the document stays in a temporary file for Document().
 class TDocumentFile : public QIODevice {
 public:
     explicit TDocumentFile(QByteArray target = {});
@@ -63,13 +65,17 @@ protected:
     qint64 writeData(const char *data, qint64 length) override;
 
 private:
+    // Which of the target and its folder a refused permission is about.
+    enum class Culprit { Unknown, File, Folder };
+
     bool flushBuffer();
-    bool fail(int error);
+    bool fail(int error, Culprit culprit = Culprit::Unknown);
+    bool placeUnnamed();
     void removeTemporary();
 
     QByteArray m_target;
     QByteArray m_finalPath; // the file a replacement takes the place of
-    QByteArray m_temporaryPath; // beside it, while it is being written
+    QByteArray m_temporaryPath; // beside it, while it has a name of its own
     bool m_inPlace = false;
     bool m_keepsMode = false;
     unsigned m_mode = 0;

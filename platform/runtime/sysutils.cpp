@@ -5,8 +5,11 @@
 
 #include <QRegularExpression>
 #include <cerrno>
+#include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -137,40 +140,128 @@ QString ExtractFilePath(const QString &path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-QString SystemErrorText(int error)
+namespace {
+
+// Our own words for the errors the program reports: the C library's French texts live in a
+// package that a minimal system lacks, and then it gives English ones.
+const char *ownErrorText(int error)
 {
     switch (error) {
     case ENOSPC:
+        return "plus de place sur le disque";
     case EDQUOT:
-        return QStringLiteral("plus de place sur le disque");
+        return "quota d'espace disque dépassé";
     case EFBIG:
-        return QStringLiteral("fichier trop volumineux");
+        return "fichier trop volumineux";
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission refusée");
-    case ENOENT:
-        return QStringLiteral("dossier introuvable");
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin n'est pas un dossier");
-    case EISDIR:
-        return QStringLiteral("c'est un dossier");
+        return "permission refusée";
     case EROFS:
-        return QStringLiteral("système de fichiers en lecture seule");
-    case EPIPE:
-        return QStringLiteral("le lecteur a fermé le tube");
-    case ENXIO:
-        return QStringLiteral("périphérique absent");
-    case ENAMETOOLONG:
-        return QStringLiteral("nom trop long");
-    case ELOOP:
-        return QStringLiteral("trop de liens symboliques");
+        return "système de fichiers en lecture seule";
+    case ENOENT:
+        return "fichier ou dossier introuvable";
+    case ENOTDIR:
+        return "un élément du chemin n'est pas un dossier";
+    case EISDIR:
+        return "c'est un dossier";
+    case EEXIST:
+        return "le fichier existe déjà";
+    case EBUSY:
+        return "périphérique ou ressource occupés";
+    case ETXTBSY:
+        return "fichier en cours d'utilisation par un programme";
     case EIO:
-        return QStringLiteral("erreur d'entrée-sortie");
+        return "erreur d'entrée-sortie";
+    case ENAMETOOLONG:
+        return "nom trop long";
+    case ELOOP:
+        return "trop de liens symboliques";
+    case EMFILE:
+        return "trop de fichiers ouverts par le programme";
+    case ENFILE:
+        return "trop de fichiers ouverts sur le système";
+    case EINVAL:
+        return "opération refusée par le système (paramètre incorrect)";
+    case EPIPE:
+        return "le lecteur a fermé le tube";
+    case ENXIO:
+        return "périphérique absent";
+    case ENODEV:
+        return "aucun périphérique de ce type";
+    case EAGAIN:
+        return "ressource momentanément indisponible";
+    case EINTR:
+        return "opération interrompue";
+    case ENOMEM:
+        return "mémoire insuffisante";
+    case ECONNREFUSED:
+        return "connexion refusée";
+    case ETIMEDOUT:
+        return "délai d'attente dépassé";
+    case EHOSTUNREACH:
+        return "machine injoignable";
     case EBADF:
-        return QStringLiteral("sortie fermée");
+        return "sortie fermée";
     default:
-        return QStringLiteral("erreur système %1").arg(error);
+        return nullptr;
     }
+}
+
+// The C library's own French text for other errors, when its catalogue is installed and the
+// language list does not ask for another language first; empty otherwise.
+QString libraryFrenchText(int error)
+{
+    const QByteArray languages = qgetenv("LANGUAGE");
+    if (!languages.isEmpty() && !languages.startsWith("fr"))
+        return {};
+    static const locale_t french = [] {
+        locale_t l = ::newlocale(LC_ALL_MASK, "fr_FR.UTF-8", locale_t(nullptr));
+        return l ? l : ::newlocale(LC_ALL_MASK, "fr_FR.utf8", locale_t(nullptr));
+    }();
+    static const locale_t untranslated = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!french || !untranslated)
+        return {};
+    const QByteArray text = ::strerror_l(error, french);
+    // Untranslated, the catalogue was missing; an unknown number reads "Erreur inconnue 4000".
+    if (text == ::strerror_l(error, untranslated) || !::strerrorname_np(error))
+        return {};
+    QString result = QString::fromUtf8(text);
+    result[0] = result.at(0).toLower();
+    return result;
+}
+
+} // namespace
+
+QString SystemErrorText(int error)
+{
+    if (const char *own = ownErrorText(error))
+        return QString::fromUtf8(own);
+    const QString library = libraryFrenchText(error);
+    if (!library.isEmpty())
+        return library;
+    if (const char *name = ::strerrorname_np(error))
+        return QStringLiteral("erreur système %1").arg(QLatin1String(name));
+    return QStringLiteral("erreur système non répertoriée (code %1)").arg(error);
+}
+
+QString SystemErrorText(const QString &systemText)
+{
+    // QSaveFile's own words for an existing file it may not write.
+    static const QRegularExpression notWritable(
+        QStringLiteral("^Existing file .* is not writable$"));
+    if (notWritable.match(systemText).hasMatch())
+        return SystemErrorText(EACCES);
+    static const locale_t untranslated = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t current = ::uselocale(locale_t(nullptr));
+    const QByteArray text = systemText.toUtf8();
+    for (int error = 1; error < 256; ++error) {
+        if (!::strerrorname_np(error))
+            continue;
+        if ((untranslated && text == ::strerror_l(error, untranslated))
+            || text == ::strerror_l(error, current))
+            return SystemErrorText(error);
+    }
+    return systemText;
 }
 
 QString FrenchSpacing(const QString &text)

@@ -35,5 +35,10 @@ QString ExtractFilePath(const QString &path);
 // stood, before « : ; ? ! » and inside « ».
 QString FrenchSpacing(const QString &text);
 
-// The French words for a system error number (errno), whatever the regional settings.
+// The French words for a system error number (errno), whatever the regional settings and
+// whether or not the C library's French texts are installed; never a bare number.
 QString SystemErrorText(int error);
+
+// The same for an error text that a library took from the C library or Qt (in English or in the
+// regional language); any other text is given back as it is.
+QString SystemErrorText(const QString &systemText);

@@ -3,6 +3,8 @@
 #include "cupsscheduler.h"
 #include "form1access.h"
 #include "pdftools.h"
+#include "sysutils.h"
+#include "testaccount.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QtTest>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +175,8 @@ private slots:
     void pdfOnStandardOutput();
     void failuresKeepTheFormerFile_data();
     void failuresKeepTheFormerFile();
+    void targetsTheUserMayNotWrite_data();
+    void targetsTheUserMayNotWrite();
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
     void missingQueueSendsNothing();
@@ -421,6 +427,106 @@ void TestBatch::failuresKeepTheFormerFile()
     }
 }
 
+void TestBatch::targetsTheUserMayNotWrite_data()
+{
+    QTest::addColumn<bool>("usersFolder"); // else root's, which the user may not write
+    QTest::addColumn<QString>("fileOwner"); // "user", "root", or "" for no former file
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("reason"); // empty: the planning is written
+
+    const QString file = QStringLiteral("vous n'avez pas le droit de modifier ce fichier");
+    const QString folder
+        = QStringLiteral("vous n'avez pas le droit d'écrire dans le dossier « %1 »");
+    QTest::newRow("the user's read-only file") << true << "user" << 0444 << file;
+    QTest::newRow("another user's file in the user's folder") << true << "root" << 0644 << file;
+    QTest::newRow("a new file in another user's folder") << false << "" << 0 << folder;
+    QTest::newRow("the user's file in another user's folder") << false << "user" << 0644 << folder;
+    // Written in place, as `cp` does, so that the file stays its owner's.
+    QTest::newRow("another user's file that the user may write") << true << "root" << 0666 << "";
+    QTest::newRow("the user's own file") << true << "user" << 0640 << "";
+}
+
+// A target that the user could not open for writing is refused, saying whether the file or
+// its folder is the problem, and neither changes; the owner of a written file stays.
+void TestBatch::targetsTheUserMayNotWrite()
+{
+    QFETCH(bool, usersFolder);
+    QFETCH(QString, fileOwner);
+    QFETCH(int, mode);
+    QFETCH(QString, reason);
+    if (::geteuid() != 0)
+        QSKIP("needs root to play another user: the checks are the system's own for a user");
+    TestAccount account(QStringLiteral("tempadixpdf"));
+    QVERIFY2(account.Create(), qPrintable(account.Error()));
+    const passwd *user = ::getpwnam(account.Name().toLocal8Bit().constData());
+    QVERIFY(user);
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+
+    QTemporaryDir dir, home;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    if (usersFolder)
+        QCOMPARE(::chown(folder.constData(), uid, gid), 0);
+    QCOMPARE(::chown(QFile::encodeName(home.path()).constData(), uid, gid), 0);
+    const QString path = dir.filePath(QStringLiteral("planning.pdf"));
+    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray former = "%PDF- the former planning";
+    if (!fileOwner.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(former);
+        file.close();
+        QCOMPARE(::chmod(nativePath.constData(), mode_t(mode)), 0);
+        if (fileOwner == QLatin1String("user"))
+            QCOMPARE(::chown(nativePath.constData(), uid, gid), 0);
+    }
+    struct stat before { };
+    ::stat(nativePath.constData(), &before);
+    const QStringList entries = filesIn(dir.path());
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+        environment.insert(QLatin1String(variable), home.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(99);
+    });
+    process.start(QStringLiteral(TEMPADIX_PROGRAM), { "--no-settings", "--pdf", path });
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+
+    struct stat after { };
+    ::stat(nativePath.constData(), &after);
+    QFile written(path);
+    QCOMPARE(written.open(QIODevice::ReadOnly), !fileOwner.isEmpty() || reason.isEmpty());
+    if (reason.isEmpty()) {
+        QCOMPARE(err, QString());
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(written.readAll().startsWith("%PDF-1."));
+    } else {
+        const QString expected = FrenchSpacing(
+            QStringLiteral("tempadix : Le planning n'a pas pu être enregistré dans "
+                           "« %1 » : %2\n")
+                .arg(path, reason.contains(QLatin1String("%1")) ? reason.arg(dir.path()) : reason));
+        QCOMPARE(err, expected);
+        QCOMPARE(process.exitCode(), 1);
+        if (!fileOwner.isEmpty()) {
+            QCOMPARE(written.readAll(), former);
+            QCOMPARE(after.st_ino, before.st_ino);
+        }
+    }
+    QCOMPARE(filesIn(dir.path()),
+        entries.isEmpty() && reason.isEmpty() ? QStringList { "planning.pdf" } : entries);
+    if (!fileOwner.isEmpty()) {
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
+}
+
 bool TestBatch::startScheduler(CupsScheduler &scheduler)
 {
     if (!CupsScheduler::CanRun())
@@ -527,22 +633,54 @@ void TestBatch::interruptedRunLeavesNothing_data()
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
     QTest::newRow("SIGHUP (terminal closed)") << int(SIGHUP);
+    // Signals that no handler can catch or that the program does not watch.
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGQUIT (Ctrl+\\)") << int(SIGQUIT);
+    QTest::newRow("SIGXFSZ (file size limit)") << int(SIGXFSZ);
+    QTest::newRow("SIGALRM") << int(SIGALRM);
+    QTest::newRow("SIGUSR1") << int(SIGUSR1);
+    QTest::newRow("SIGPIPE") << int(SIGPIPE);
 }
 
-// The document being written beside its target goes with a run that is ended by a signal.
+// Whatever ends a run while the document is written, nothing is left beside its target, and
+// the former file stays as it was.
 void TestBatch::interruptedRunLeavesNothing()
 {
     QFETCH(int, signal);
     QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("long.pdf"));
+    const QByteArray former = "%PDF- the former planning";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(former);
+    }
     QProcess process;
-    process.start(QStringLiteral(TEMPADIX_PROGRAM),
-        { "--pdf", dir.filePath(QStringLiteral("long.pdf")), "--weeks", "5000" });
+    process.start(QStringLiteral(TEMPADIX_PROGRAM), { "--pdf", target, "--weeks", "5000" });
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!filesIn(dir.path()).isEmpty(), 30000);
+    // The document is being written once the program holds a file of the target's folder,
+    // named or not.
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const auto writing = [&] {
+        const QDir open(descriptors);
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+        for (const QString &fd : open.entryList(QDir::AllEntries | QDir::System)) {
+            char link[4096];
+            const ssize_t n
+                = ::readlink(QFile::encodeName(open.filePath(fd)).constData(), link, sizeof link);
+            if (n > 0 && QByteArray(link, n).startsWith(folder))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(writing(), 30000);
     ::kill(pid_t(process.processId()), signal);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(filesIn(dir.path()), QStringList());
+    QCOMPARE(filesIn(dir.path()), QStringList { QStringLiteral("long.pdf") });
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), former);
 }
 
 void TestBatch::helpAndVersionReportWriteErrors_data()

@@ -483,7 +483,7 @@ void TestSettings::holidayNamesOnTheSheet_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<int>("zone");
-    QTest::addColumn<QString>("name"); // empty: none is drawn
+    QTest::addColumn<QString>("name"); // empty: none is drawn; one line per holiday
 
     QTest::newRow("Ascension, a Thursday") << QDate(2026, 5, 14) << 0 << "Ascension";
     QTest::newRow("Easter Monday") << QDate(2026, 4, 6) << 0 << "Lundi de Pâques";
@@ -495,6 +495,9 @@ void TestSettings::holidayNamesOnTheSheet_data()
     QTest::newRow("abolition in Guadeloupe")
         << QDate(2026, 5, 27) << int(THolidayZone::Guadeloupe) << "Abolition de l'esclavage";
     QTest::newRow("a working day") << QDate(2026, 5, 12) << 0 << "";
+    QTest::newRow("abolition on Whit Monday in Guyane") << QDate(
+        2030, 6, 10) << int(THolidayZone::Guyane) << "Lundi de Pentecôte\nAbolition de l'esclavage";
+    QTest::newRow("Ascension on 1 May") << QDate(2008, 5, 1) << 0 << "Fête du Travail\nAscension";
 }
 
 // Under the header, in small type, inside the column, in the column's colour.
@@ -518,13 +521,20 @@ void TestSettings::holidayNamesOnTheSheet()
     if (name.isEmpty()) {
         QCOMPARE(next.text, QStringLiteral("8"));
     } else {
-        QCOMPARE(next.text, name);
-        QCOMPARE(next.x1, header.x1);
-        QVERIFY(next.y1 > header.y1);
-        QVERIFY(next.y1 + sheet.ByHeight(100) < header.y1 + sheet.ByHeight(300));
-        QVERIFY(next.font.Size < 10);
-        QCOMPARE(next.font.Color, QColor(255, 0, 0));
-        QCOMPARE(texts.at(2).text, QStringLiteral("8"));
+        const QStringList lines = name.split(u'\n');
+        int above = header.y1;
+        for (int i = 0; i < lines.size(); ++i) {
+            const RecordingPrinter::Call &line = texts.at(1 + i);
+            QCOMPARE(line.text, lines.at(i));
+            QCOMPARE(line.x1, header.x1);
+            QVERIFY(line.y1 > above);
+            QVERIFY(line.y1 + sheet.ByHeight(lines.size() > 1 ? 65 : 100)
+                < header.y1 + sheet.ByHeight(300));
+            QVERIFY(line.font.Size < 10);
+            QCOMPARE(line.font.Color, QColor(255, 0, 0));
+            above = line.y1 + sheet.ByHeight(60); // each below the one before, not over it
+        }
+        QCOMPARE(texts.at(1 + lines.size()).text, QStringLiteral("8"));
     }
     SetPrinter(std::move(previous));
 }

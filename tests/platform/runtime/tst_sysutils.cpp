@@ -3,7 +3,12 @@
 #include "sysutils.h"
 
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <libintl.h>
 #include <limits>
+#include <locale.h>
+#include <optional>
 
 class tst_SysUtils : public QObject {
     Q_OBJECT
@@ -20,6 +25,10 @@ private slots:
     void extractFilePath();
     void frenchSpacing_data();
     void frenchSpacing();
+    void systemErrorText_data();
+    void systemErrorText();
+    void systemErrorTextOfLibraries_data();
+    void systemErrorTextOfLibraries();
 };
 
 void tst_SysUtils::strToInt_data()
@@ -197,6 +206,119 @@ void tst_SysUtils::frenchSpacing()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(FrenchSpacing(text), expected);
+}
+
+namespace {
+
+// The C library's French texts made unreachable, as on a system without their package.
+class CatalogueHidden {
+public:
+    CatalogueHidden() : m_saved(::bindtextdomain("libc", nullptr))
+    {
+        ::bindtextdomain("libc", "/nonexistent");
+    }
+    ~CatalogueHidden() { ::bindtextdomain("libc", m_saved.constData()); }
+
+private:
+    QByteArray m_saved;
+};
+
+QString englishText(int error)
+{
+    const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QString text = QString::fromUtf8(::strerror_l(error, c));
+    ::freelocale(c);
+    return text;
+}
+
+} // namespace
+
+void tst_SysUtils::systemErrorText_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("catalogue");
+    QTest::addColumn<QString>("expected"); // empty: any French text of our own
+
+    const struct {
+        const char *name;
+        int error;
+    } reported[] = { { "EACCES", EACCES }, { "EPERM", EPERM }, { "EROFS", EROFS },
+        { "ENOSPC", ENOSPC }, { "EDQUOT", EDQUOT }, { "ENOENT", ENOENT }, { "ENOTDIR", ENOTDIR },
+        { "EISDIR", EISDIR }, { "EEXIST", EEXIST }, { "EBUSY", EBUSY }, { "ETXTBSY", ETXTBSY },
+        { "EFBIG", EFBIG }, { "EIO", EIO }, { "ENAMETOOLONG", ENAMETOOLONG }, { "ELOOP", ELOOP },
+        { "EMFILE", EMFILE }, { "ENFILE", ENFILE }, { "EINVAL", EINVAL }, { "EPIPE", EPIPE },
+        { "ENXIO", ENXIO }, { "ENODEV", ENODEV }, { "EAGAIN", EAGAIN }, { "EINTR", EINTR },
+        { "ENOMEM", ENOMEM }, { "ECONNREFUSED", ECONNREFUSED }, { "ETIMEDOUT", ETIMEDOUT },
+        { "EHOSTUNREACH", EHOSTUNREACH } };
+    for (bool catalogue : { true, false }) {
+        const char *where = catalogue ? "" : ", no C library catalogue";
+        for (const auto &r : reported)
+            QTest::addRow("%s%s", r.name, where) << r.error << catalogue << QString();
+        QTest::addRow("Permission denied%s", where)
+            << EACCES << catalogue << QStringLiteral("permission refusée");
+        QTest::addRow("Read-only file system%s", where)
+            << EROFS << catalogue << QStringLiteral("système de fichiers en lecture seule");
+        QTest::addRow("an unknown number%s", where)
+            << 4000 << catalogue << QStringLiteral("erreur système non répertoriée (code 4000)");
+    }
+    // An error we have no words for: the C library's French, else its name.
+    QTest::newRow("EXDEV") << EXDEV << true << QStringLiteral("<the C library's>");
+    QTest::newRow("EXDEV, no C library catalogue")
+        << EXDEV << false << QStringLiteral("erreur système EXDEV");
+}
+
+// French whatever the system has installed, and never a bare number.
+void tst_SysUtils::systemErrorText()
+{
+    QFETCH(int, error);
+    QFETCH(bool, catalogue);
+    QFETCH(QString, expected);
+    if (catalogue && QString::fromUtf8(::strerror(EXDEV)) == englishText(EXDEV))
+        QSKIP("the C library's French texts are not installed");
+    std::optional<CatalogueHidden> hidden;
+    if (!catalogue)
+        hidden.emplace();
+
+    const QString text = SystemErrorText(error);
+    if (expected == QLatin1String("<the C library's>")) {
+        expected = QString::fromUtf8(::strerror(error));
+        expected[0] = expected.at(0).toLower();
+    }
+    if (!expected.isEmpty()) {
+        QCOMPARE(text, expected);
+        return;
+    }
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text != englishText(error), qPrintable(text));
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(text));
+    QVERIFY2(text.at(0).isLower(), qPrintable(text)); // it follows a colon
+}
+
+void tst_SysUtils::systemErrorTextOfLibraries_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Qt's Permission denied")
+        << QStringLiteral("Permission denied") << QStringLiteral("permission refusée");
+    QTest::newRow("the C library's Read-only file system") << QStringLiteral(
+        "Read-only file system") << QStringLiteral("système de fichiers en lecture seule");
+    QTest::newRow("the C library's French text")
+        << QStringLiteral("Aucun espace disponible sur le périphérique")
+        << QStringLiteral("plus de place sur le disque");
+    QTest::newRow("a saved file that may not be written")
+        << QStringLiteral("Existing file /home/a/.config/tempadix/tempadix.conf is not writable")
+        << QStringLiteral("permission refusée");
+    QTest::newRow("any other text")
+        << QStringLiteral("Le disque a disparu") << QStringLiteral("Le disque a disparu");
+}
+
+void tst_SysUtils::systemErrorTextOfLibraries()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    if (text.startsWith(QLatin1String("Aucun")) && QString::fromUtf8(::strerror(ENOSPC)) != text)
+        QSKIP("the C library's French texts are not installed");
+    QCOMPARE(SystemErrorText(text), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_SysUtils)
