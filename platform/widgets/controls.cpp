@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "regional.h"
 #include "sysutils.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -186,6 +188,11 @@ TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     lineEdit()->setMaxLength(32767);
+    // Typed, stepped or set, the new value is read out.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, Value());
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 void TSpinEdit::SetText(const QString &text)
@@ -247,7 +254,23 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     int value = 0;
-    if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue))
+    if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue)) {
         SetValue(value);
+        announceClamp(value);
+    }
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+void TSpinEdit::announceClamp(int typed)
+{
+    // The box is being left: said once the next control has been read, the change is the last
+    // thing heard rather than cut short by it.
+    const QString name = accessibleName();
+    const QString said = QStringLiteral("%1 ramené à %2, %3")
+                             .arg(IntToStr(typed), Text(),
+                                 typed > MaxValue ? QStringLiteral("le maximum")
+                                                  : QStringLiteral("le minimum"));
+    const QString message = (name.isEmpty() ? said : name + QStringLiteral(" : ") + said) + u'.';
+    QWidget *w = window();
+    QTimer::singleShot(0, w, [w, message] { Announce(w, FrenchSpacing(message)); });
 }
