@@ -108,7 +108,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     form->addRow(QString(), m_printerNote);
     form->addRow(QString(), m_duplex);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new QDialogButtonBox; // joins the window after the fields, in tab order too
     QPushButton *save
         = buttons->addButton(QStringLiteral("&Enregistrer"), QDialogButtonBox::AcceptRole);
     save->setDefault(true);

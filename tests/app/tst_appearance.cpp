@@ -209,7 +209,8 @@ void tst_Appearance::helpFollowsTheFontAndZooms()
     THelpWindow large;
     QApplication::setFont(saved);
     QCOMPARE(bodySize(large), 22.0);
-    QCOMPARE(large.size(), QSize(1280, 1200));
+    // Grown with the font, and bounded by the screen.
+    QCOMPARE(large.size(), QSize(1280, 1200).boundedTo(large.screen()->availableSize() * 0.9));
 }
 
 QTEST_MAIN(tst_Appearance)
