@@ -41,27 +41,33 @@ if [ "$(id -u)" = 0 ] && command -v cupsd >/dev/null && start_private_cups; then
 QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/app.log" 2>&1 &
 app=$!
 
-passed=0 failed=0
-check() { # NAME PATTERN TEXT: the text heard matches the extended regular expression
-  if printf '%s\n' "$3" | grep -qiE -- "$2"; then
-    passed=$((passed + 1)); echo "PASS   : $1"
-  else
-    failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(printf '%s' "$3" | tr '\n' '|')»"
-  fi
-}
-refute() { # NAME PATTERN TEXT: nothing heard matches
-  if printf '%s\n' "$3" | grep -qiE -- "$2"; then
-    failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(printf '%s' "$3" | tr '\n' '|')»"
-  else
-    passed=$((passed + 1)); echo "PASS   : $1"
-  fi
-}
-# Presses keys, a second apart as a user would, and prints what Orca said meanwhile.
-keys() {
-  local from=$(($(wc -l <"$log") + 1)) k
+passed=0 failed=0 mark=1
+# Presses keys, a moment apart as a user would; what Orca says from then on is heard().
+press() {
+  mark=$(($(wc -l <"$log") + 1))
+  local k
   for k in "$@"; do xdotool key "$k"; sleep 0.4; done
-  sleep 1.5
-  bash "$speech" said "$log" "$from"
+}
+heard() { bash "$speech" said "$log" "$mark"; }
+# NAME PATTERN: Orca says, within a few seconds, something matching the extended regular
+# expression (Orca is slower than the program, the more so on a busy machine).
+expect() {
+  local _
+  for _ in $(seq 50); do
+    if heard | grep -qiE -- "$2"; then
+      passed=$((passed + 1)); echo "PASS   : $1"; return
+    fi
+    sleep 0.2
+  done
+  failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(heard | tr '\n' '|')»"
+}
+# NAME PATTERN TEXT: nothing in the text matches.
+refute() {
+  if printf '%s\n' "$3" | grep -qiE -- "$2"; then
+    failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(printf '%s' "$3" | tr '\n' '|')»"
+  else
+    passed=$((passed + 1)); echo "PASS   : $1"
+  fi
 }
 
 for _ in $(seq 100); do
@@ -71,31 +77,37 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || { echo "FAIL!  : the window never appeared"; exit 1; }
 sleep 1
-from=$(($(wc -l <"$log") + 1))
+mark=$(($(wc -l <"$log") + 1))
 # Without a window manager the window has the keyboard only once given it.
 xdotool windowfocus --sync "$window"
-sleep 2
 weekday='(lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche)'
 date="$weekday [0-9]{1,2} [^ ]+ [0-9]{4}"
-check "start-up names the date field and reads its date" "Date de début du planning.*$date" \
-  "$(bash "$speech" said "$log" "$from")"
-keys shift+Tab >/dev/null
-check "Tab to the date field names it" "Date de début du planning.*$date" "$(keys Tab)"
-check "a date stepped is read whole, weekday included" "^'?$date" "$(keys Down)"
-said=$(keys Tab Tab)
-check "Tab reaches the first hour box by its day" "Heure de début, $weekday" "$said"
-check "an hour stepped is read" "^'?9'?$" "$(keys Up)"
-keys ctrl+a 1 3 >/dev/null
-check "a typed 13 brought back to 12 is said" "13 ramené à 12" "$(keys Tab)"
+expect "start-up names the date field and reads its date" "Date de début du planning.*$date"
+press shift+Tab
+expect "Shift+Tab goes to Aide" "Aide"
+press Tab
+expect "Tab to the date field names it" "Date de début du planning.*$date"
+press Down
+expect "a date stepped is read whole, weekday included" "^'?$date"
+press Tab Tab
+expect "Tab reaches the first hour box by its day" "Heure de début, $weekday"
+press Up
+expect "an hour stepped is read" "^'?9'?$"
+press ctrl+a 1 3 Tab
+expect "a typed 13 brought back to 12 is said" "13 ramené à 12"
 if [ $printing = 1 ]; then
-  check "a week printed is said" "Semaine du $date envoyée à l.imprimante" "$(keys ctrl+p)"
+  press ctrl+p
+  expect "a week printed is said" "Semaine du $date envoyée à l.imprimante"
 else
   echo "SKIP   : a week printed is said (needs root and cupsd for a private scheduler)"
 fi
-keys ctrl+s >/dev/null # the file dialog, its proposed name taken with Enter
-said=$(keys Return)
-check "a week saved is said" "Semaine du $date enregistrée dans « planning-" "$said"
-refute "back in the window after a save, no dialog is announced" "dialogue sans focus" \
+press ctrl+s
+expect "the file dialog opens" "PDF"
+sleep 1
+press Return # the proposed name
+expect "a week saved is said" "Semaine du $date enregistrée dans « planning-"
+sleep 2
+refute "back in the window, no dialog is announced" "dialogue sans focus" \
   "$(bash "$speech" said "$log")"
 
 echo "$passed passed, $failed failed"
