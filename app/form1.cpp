@@ -5,6 +5,7 @@
 #include "application.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
+#include "printer.h"
 #include "readablecolor.h"
 #include "regional.h"
 
@@ -130,7 +131,12 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
     // Typed, stepped or wheeled, a new first day relabels the days at once: stale letters had
     // people set the hours of the wrong days.
-    DateTimePicker1->OnChange = [this] { UpdateDayLetters(); };
+    // A print job walks the picker through the week; relabelling at each of its days would only
+    // flood screen readers with renamed controls, and drown what is said when the job is done.
+    DateTimePicker1->OnChange = [this] {
+        if (!Printer().Printing())
+            UpdateDayLetters();
+    };
     CreateCommands();
 }
 
@@ -194,6 +200,7 @@ void TForm1::PrintAndAnnounce()
     // The job moves the picker on a week: the week announced is the one that was printed.
     const TDateTime firstDay = DateTimePicker1->DateTime();
     Button1Click();
+    UpdateDayLetters();
     Announce(this,
         QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
             .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));

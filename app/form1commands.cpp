@@ -189,6 +189,7 @@ void TForm1::SavePdfClick()
         ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
         Button1Click();
     }
+    UpdateDayLetters();
     AnnounceSaved(firstDay, path);
 }
 
@@ -206,6 +207,7 @@ void TForm1::SettingsClick()
     const QString path = SettingsFilePath();
     auto *dialog = new TSettingsDialog(ReadSettings(path).Settings, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->SettingsFile = path;
     // The window takes the new values at once; the date stays where it is.
     const auto take = [this](const TOfficeSettings &settings) {
         ApplySettings(*this, settings);

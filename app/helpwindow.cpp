@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -58,7 +59,12 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_browser, 1);
     layout->addLayout(buttons);
     const double growth = TForm::DesktopFontGrowth();
-    resize(qRound(640 * growth), qRound(600 * growth));
+    // Grown with the font, but never past the screen: the text reflows to the width it gets,
+    // and the button stays within reach.
+    QSize size(qRound(640 * growth), qRound(600 * growth));
+    if (QScreen *s = parent ? parent->screen() : screen())
+        size = size.boundedTo(s->availableSize() * 0.9);
+    resize(size);
     m_browser->setFocus(); // the keys scroll the text
 }
 

@@ -7,18 +7,38 @@
 #include "sysutils.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+
+namespace {
+
+// Asks for its whole content: the dialog is as large as its fields need, until the screen bounds
+// it and the fields scroll.
+class FittingScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return (widget() ? widget()->sizeHint() : QSize()) + QSize(frame, frame);
+    }
+};
+
+} // namespace
 
 TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *parent) : QDialog(parent)
 {
@@ -90,7 +110,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     form->addRow(QString(), m_printerNote);
     form->addRow(QString(), m_duplex);
 
-    auto *buttons = new QDialogButtonBox(this);
+    auto *buttons = new QDialogButtonBox; // joins the window after the fields, in tab order too
     QPushButton *save
         = buttons->addButton(QStringLiteral("&Enregistrer"), QDialogButtonBox::AcceptRole);
     save->setDefault(true);
@@ -102,9 +122,28 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(reset, &QPushButton::clicked, this, [this] { RunHandler([this] { this->reset(); }); });
 
+    // With a large font the rows would run off the screen: long ones put their field under
+    // their caption, and what is still too big scrolls while the buttons stay in view.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
+    }
+    auto *fields = new QWidget;
+    auto *fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addLayout(form);
+    fieldsLayout->addWidget(m_error);
+    fieldsLayout->addStretch();
+    auto *scroll = new FittingScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidget(fields);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_error);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
 
     showSettings(settings);
@@ -133,6 +172,13 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_listed) {
         m_listed = true;
+        if (const QScreen *s = screen()) {
+            const QSize room = s->availableSize() * 0.9;
+            QSize wanted = sizeHint();
+            if (wanted.height() > room.height())
+                wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            resize(wanted.boundedTo(room));
+        }
         QTimer::singleShot(0, this, [this] { RunHandler([this] { listQueues(); }); });
     }
 }
@@ -224,6 +270,21 @@ void TSettingsDialog::save()
 
 void TSettingsDialog::reset()
 {
+    // The saved settings go for good: the user confirms first, and Enter alone does not.
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+        FrenchSpacing(
+            QStringLiteral("Rétablir les réglages d'origine ? Le fichier « %1 » sera supprimé."))
+            .arg(QDir::toNativeSeparators(SettingsFile)),
+        QMessageBox::NoButton, this);
+    question.setTextFormat(Qt::PlainText);
+    QPushButton *confirm
+        = question.addButton(QStringLiteral("&Rétablir"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = question.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() != confirm)
+        return;
     if (OnReset)
         OnReset();
     showSettings(TOfficeSettings {});

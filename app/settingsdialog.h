@@ -25,8 +25,11 @@ public:
 
     // "Enregistrer": the new settings; an error it throws keeps the dialog open.
     std::function<void(const TOfficeSettings &)> OnSave;
-    // "Rétablir les réglages d'origine"; an error it throws keeps the dialog open.
+    // "Rétablir les réglages d'origine", once the user has confirmed; an error it throws keeps
+    // the dialog open.
     std::function<void()> OnReset;
+    // The settings file that Rétablir deletes, named in its question.
+    QString SettingsFile;
 
     // How long the spooler may take to list its queues.
     int QueueTimeout = 10000;

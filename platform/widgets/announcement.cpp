@@ -5,8 +5,9 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
-// A label of no size: nothing on the screen changes, while screen readers see an alert appear
-// and speak its text.
+// A label of no size: nothing on the screen changes, while screen readers see a notification
+// appear and speak its text. Not an notice: screen readers count alerts among the window's
+// dialogs and would announce a dialog at every return to the window.
 class TAnnouncement : public QLabel {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ namespace {
 class AnnouncementAccessible : public QAccessibleWidget {
 public:
     explicit AnnouncementAccessible(QWidget *w)
-        : QAccessibleWidget(w, QAccessible::AlertMessage) { }
+        : QAccessibleWidget(w, QAccessible::Notification) { }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name || t == QAccessible::Description)
@@ -49,15 +50,15 @@ void Announce(QWidget *window, const QString &message)
         return;
     static const bool registered = (QAccessible::installFactory(announcementAccessible), true);
     Q_UNUSED(registered);
-    auto *alert = window->findChild<TAnnouncement *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!alert)
-        alert = new TAnnouncement(window);
-    // Hidden and shown again, so that the same message twice is heard twice.
-    alert->hide();
-    alert->setText(message);
-    alert->show();
-    QAccessibleEvent event(alert, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    auto *notice = window->findChild<TAnnouncement *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!notice)
+        notice = new TAnnouncement(window);
+    // Hidden and shown again, so that the same message twice is heard twice: its becoming
+    // visible is what screen readers speak (an announcement event is not passed on to them by
+    // every Qt version).
+    notice->hide();
+    notice->setText(message);
+    notice->show();
 }
 
 #include "announcement.moc"

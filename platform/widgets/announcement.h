@@ -6,5 +6,5 @@
 class QWidget;
 
 // Tells screen readers a short message about what just happened in window, without a box to
-// dismiss: an alert, shown to assistive technologies only, whose text is the message.
+// dismiss: a notification, shown to assistive technologies only, whose text is the message.
 void Announce(QWidget *window, const QString &message);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "regional.h"
 #include "sysutils.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QWheelEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -192,6 +194,11 @@ TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
     // The wheel neither takes the focus nor steps a field that lacks it (see wheelEvent).
     setFocusPolicy(Qt::StrongFocus);
     lineEdit()->setMaxLength(32767);
+    // Typed, stepped or set, the new value is read out.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, Value());
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 void TSpinEdit::SetText(const QString &text)
@@ -269,7 +276,23 @@ void TSpinEdit::wheelEvent(QWheelEvent *event)
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     int value = 0;
-    if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue))
+    if (TryStrToInt(text(), value) && (value < MinValue || value > MaxValue)) {
         SetValue(value);
+        announceClamp(value);
+    }
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+void TSpinEdit::announceClamp(int typed)
+{
+    // The box is being left: said once the next control has been read, the change is the last
+    // thing heard rather than cut short by it.
+    const QString name = accessibleName();
+    const QString said = QStringLiteral("%1 ramené à %2, %3")
+                             .arg(IntToStr(typed), Text(),
+                                 typed > MaxValue ? QStringLiteral("le maximum")
+                                                  : QStringLiteral("le minimum"));
+    const QString message = (name.isEmpty() ? said : name + QStringLiteral(" : ") + said) + u'.';
+    QWidget *w = window();
+    QTimer::singleShot(0, w, [w, message] { Announce(w, FrenchSpacing(message)); });
 }

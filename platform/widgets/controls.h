@@ -54,6 +54,11 @@ public:
 // focus.
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    // The value and its range as screen readers read them (Qt's spin box interface asks for
+    // these properties).
+    Q_PROPERTY(int value READ Value)
+    Q_PROPERTY(int minimum MEMBER MinValue)
+    Q_PROPERTY(int maximum MEMBER MaxValue)
 public:
     explicit TSpinEdit(QWidget *parent = nullptr);
 
@@ -76,6 +81,8 @@ protected:
 
 private:
     bool acceptsKey(const QKeyEvent *event) const;
+    // Tells screen readers that the number typed was out of range and what it became.
+    void announceClamp(int typed);
 };
 
 // A date field in the regional long date format, with a drop-down month calendar aligned with
@@ -86,6 +93,11 @@ private:
 // refused.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
+    // The date as a day number, for screen readers: a value that changes with every date makes
+    // them read the whole date shown, weekday included.
+    Q_PROPERTY(qint64 value READ dayNumber)
+    Q_PROPERTY(qint64 minimum READ firstDayNumber)
+    Q_PROPERTY(qint64 maximum READ lastDayNumber)
 public:
     explicit TDateTimePicker(QWidget *parent = nullptr);
 
@@ -112,6 +124,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    qint64 dayNumber() const { return date().toJulianDay(); }
+    qint64 firstDayNumber() const { return minimumDate().toJulianDay(); }
+    qint64 lastDayNumber() const { return maximumDate().toJulianDay(); }
     QList<TDateField> fields() const;
     // Makes the field at index (clamped to the fields there are) current and selects its text.
     void selectField(int index);

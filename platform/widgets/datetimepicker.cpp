@@ -4,10 +4,12 @@
 #include "application.h"
 #include "regional.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 
@@ -32,6 +34,8 @@ TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
     lineEdit()->setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     connect(this, &QDateEdit::dateChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, dayNumber());
+        QAccessible::updateAccessibility(&changed);
         if (OnChange)
             RunHandler(OnChange);
     });
@@ -299,11 +303,21 @@ void TDateTimePicker::focusInEvent(QFocusEvent *event)
     QDateEdit::focusInEvent(event);
     m_entry.Clear();
     if (event->reason() == Qt::TabFocusReason)
-        selectField(0);
+        m_field = 0;
     else if (event->reason() == Qt::BacktabFocusReason)
-        selectField(INT_MAX);
-    else
+        m_field = INT_MAX;
+    // Qt tells screen readers of the focus once this returns; told of a selection first, they
+    // would read the selected day alone, never the field's name. The current field is shown
+    // selected right after.
+    if (!QAccessible::isActive()) {
         selectField(m_field);
+        return;
+    }
+    lineEdit()->deselect();
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            selectField(m_field);
+    });
 }
 
 void TDateTimePicker::focusOutEvent(QFocusEvent *event)

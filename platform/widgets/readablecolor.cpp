@@ -9,10 +9,6 @@
 namespace {
 
 constexpr double kReadable = 4.5;
-// Black on white and white on black; anything this stark is a high-contrast palette.
-constexpr double kHighContrast = 20.0;
-// The light greys and off-whites of ordinary light palettes are above this.
-constexpr double kLightWindow = 0.6;
 
 double luminance(const QColor &c)
 {
@@ -83,10 +79,9 @@ double ContrastRatio(const QColor &a, const QColor &b)
 
 QColor ReadableColor(const QColor &designed, const QColor &background, const QColor &textColor)
 {
+    // Every palette, the light one it was designed on included: a pure red on a light grey
+    // reads at 3.5:1 only, and becomes a darker red of the same hue.
     const bool light = luminance(background) > luminance(textColor);
-    if (light && luminance(background) >= kLightWindow
-        && ContrastRatio(textColor, background) < kHighContrast)
-        return designed; // the kind of palette the colour was designed on
     if (ContrastRatio(designed, background) >= kReadable)
         return designed;
     // Towards white on a dark background, towards black on a light one, no further than needed.

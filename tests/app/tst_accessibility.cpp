@@ -33,7 +33,7 @@ QStringList hourNames(const TForm1 &f)
     return names;
 }
 
-// The alert a window shows to screen readers, if any: what they hear when it appears.
+// The notification a window shows to screen readers, if any: what they hear when it appears.
 QLabel *announcement(QWidget *window)
 {
     return window->findChild<QLabel *>(QStringLiteral("tpx_announcement"));
@@ -402,11 +402,13 @@ void tst_Accessibility::sentWeekIsAnnounced()
         QVERIFY(!alert || !alert->isVisible());
         return;
     }
-    // An alert for screen readers, taking no room on the screen.
+    // For screen readers only, taking no room on the screen.
     QVERIFY(alert);
     QVERIFY(alert->isVisible());
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alert);
-    QCOMPARE(iface->role(), QAccessible::AlertMessage);
+    // A notification: screen readers speak it as it appears, and never count it among the
+    // window's dialogs, as they do an alert.
+    QCOMPARE(iface->role(), QAccessible::Notification);
     QCOMPARE(iface->text(QAccessible::Name), heard);
     QCOMPARE(alert->size(), QSize(0, 0));
     QVERIFY(!iface->state().focusable);

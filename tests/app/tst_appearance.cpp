@@ -115,24 +115,21 @@ void tst_Appearance::themeFontGrowsTheWindow()
 void tst_Appearance::coloursStayReadable_data()
 {
     QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<bool>("designedRed");
-    QTest::newRow("light: the designed red")
+    // The designed pure red reads 3.5:1 on it: a darker red.
+    QTest::newRow("light, Fusion's")
         << std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
-               ->standardPalette()
-        << true;
+               ->standardPalette();
     QTest::newRow("dark") << makePalette(
-        QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a))
-                          << false;
+        QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a));
     QTest::newRow("Breeze dark") << makePalette(QColor(0x20, 0x23, 0x26), QColor(0xfc, 0xfc, 0xfc),
-        QColor(0x14, 0x16, 0x18)) << false;
-    QTest::newRow("high contrast, black") << makePalette(Qt::black, Qt::white, Qt::black) << false;
-    QTest::newRow("high contrast, white") << makePalette(Qt::white, Qt::black, Qt::white) << false;
+        QColor(0x14, 0x16, 0x18));
+    QTest::newRow("high contrast, black") << makePalette(Qt::black, Qt::white, Qt::black);
+    QTest::newRow("high contrast, white") << makePalette(Qt::white, Qt::black, Qt::white);
 }
 
 void tst_Appearance::coloursStayReadable()
 {
     QFETCH(QPalette, palette);
-    QFETCH(bool, designedRed);
     const QPalette saved = QApplication::palette();
     // A window opened under the palette, and one whose palette changes while it is open, as
     // when the desktop switches themes.
@@ -145,13 +142,10 @@ void tst_Appearance::coloursStayReadable()
         QCOMPARE(background, palette.color(QPalette::Window));
         for (TLabel *l : { f->Label5, f->Label8, f->Label11 }) {
             const QColor letter = l->palette().color(QPalette::WindowText);
-            if (designedRed) {
-                QCOMPARE(letter, QColor(Qt::red));
-            } else {
-                QVERIFY2(ContrastRatio(letter, background) >= 4.5,
-                    qPrintable(QStringLiteral("%1 on %2").arg(letter.name(), background.name())));
-                QCOMPARE(letter.hslHue(), 0); // still a red
-            }
+            // Readable, and still a red.
+            QVERIFY2(ContrastRatio(letter, background) >= 4.5,
+                qPrintable(QStringLiteral("%1 on %2").arg(letter.name(), background.name())));
+            QCOMPARE(letter.hslHue(), 0);
         }
     }
 
@@ -163,8 +157,8 @@ void tst_Appearance::coloursStayReadable()
     QCOMPARE(base, palette.color(QPalette::Base));
     QVERIFY2(ContrastRatio(title, base) >= 4.5,
         qPrintable(QStringLiteral("%1 on %2").arg(title.name(), base.name())));
-    if (designedRed)
-        QCOMPARE(title, QColor(200, 0, 0));
+    if (palette.color(QPalette::Base) == QColor(Qt::white))
+        QCOMPARE(title, QColor(200, 0, 0)); // dark enough already
 }
 
 void tst_Appearance::helpFollowsTheFontAndZooms()
@@ -209,7 +203,8 @@ void tst_Appearance::helpFollowsTheFontAndZooms()
     THelpWindow large;
     QApplication::setFont(saved);
     QCOMPARE(bodySize(large), 22.0);
-    QCOMPARE(large.size(), QSize(1280, 1200));
+    // Grown with the font, and bounded by the screen.
+    QCOMPARE(large.size(), QSize(1280, 1200).boundedTo(large.screen()->availableSize() * 0.9));
 }
 
 QTEST_MAIN(tst_Appearance)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
+#include "readablecolor.h"
 #include "form1access.h"
 #include "helpwindow.h"
 #include "recordingprinter.h"
@@ -78,7 +79,10 @@ void tst_MainWindow::windowDefaults()
     QCOMPARE(f.Button2->text(), QStringLiteral("&Aide"));
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(f.Label5->font().bold());
-    QCOMPARE(f.Label5->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // The design's red, darkened just enough to read 4.5:1 on the window.
+    const QColor letter = f.Label5->palette().color(QPalette::WindowText);
+    QCOMPARE(letter.hslHue(), 0);
+    QVERIFY(ContrastRatio(letter, f.palette().color(QPalette::Window)) >= 4.5);
     QCOMPARE(f.DateTimePicker1->displayFormat(),
         QLocale(QStringLiteral("fr_FR")).dateFormat(QLocale::LongFormat));
     QCOMPARE(f.DateTimePicker1->text(), QStringLiteral("mercredi 16 décembre 2026"));

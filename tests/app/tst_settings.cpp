@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -693,7 +695,39 @@ void TestSettings::dialogResetRemovesTheFile()
     QVERIFY(dialog);
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
     QCOMPARE(describe(*dialog->Settings()), describe(ReadSettings(path()).Settings));
-    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+    // Rétablir asks first, naming the file; Enter takes the default, Annuler: nothing goes.
+    const QString question = QStringLiteral(
+        "Rétablir les réglages d'origine\u00a0? Le fichier «\u00a0%1\u00a0» sera supprimé.")
+                                 .arg(path());
+    const QPointer<TSettingsDialog> alive(dialog);
+    for (const bool confirm : { false, true }) {
+        // The mnemonic clicks a moment later, and the question then waits in its own loop.
+        QString asked, byDefault;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            asked = box->text();
+            byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            for (QAbstractButton *b : box->buttons()) {
+                if (confirm && box->buttonRole(b) == QMessageBox::DestructiveRole)
+                    b->click();
+            }
+            if (!confirm)
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        answer.start(10);
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(!answer.isActive());
+        QCOMPARE(asked, question);
+        QCOMPARE(byDefault, QStringLiteral("Annuler"));
+        QTRY_COMPARE(QFileInfo::exists(path()), !confirm);
+        QTRY_COMPARE(alive && alive->isVisible(), !confirm); // closed, and gone, once done
+    }
     QTRY_VERIFY(!QFileInfo::exists(path()));
     QCOMPARE(form.ComboBox1->Text(), QStringLiteral("20"));
     QCOMPARE(form.SpinEdit1->Value(), 8);

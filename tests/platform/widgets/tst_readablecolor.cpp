@@ -40,16 +40,17 @@ void tst_ReadableColor::readableColor_data()
     QTest::addColumn<QColor>("text");
     QTest::addColumn<bool>("kept");
     const QColor red(Qt::red), darkRed(200, 0, 0);
-    // The light palettes the colours were drawn on keep them, readable or not.
-    QTest::newRow("light grey window")
-        << red << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << true;
-    QTest::newRow("warm light window")
-        << red << QColor(0xf6, 0xf5, 0xf4) << QColor(0x2e, 0x34, 0x36) << true;
+    // Readable already: kept.
     QTest::newRow("dark red on white text")
         << darkRed << QColor(Qt::white) << QColor(Qt::black) << true;
     QTest::newRow("red on high-contrast black")
         << red << QColor(Qt::black) << QColor(Qt::white) << true;
-    // Elsewhere the nearest readable shade.
+    // Elsewhere the nearest readable shade, the light palettes the colours were drawn on
+    // included: the pure red reads only 3.5:1 on them.
+    QTest::newRow("light grey window")
+        << red << QColor(0xef, 0xef, 0xef) << QColor(Qt::black) << false;
+    QTest::newRow("warm light window")
+        << red << QColor(0xf6, 0xf5, 0xf4) << QColor(0x2e, 0x34, 0x36) << false;
     QTest::newRow("red on high-contrast white")
         << red << QColor(Qt::white) << QColor(Qt::black) << false;
     QTest::newRow("red on a dark grey")
