@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QWheelEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
