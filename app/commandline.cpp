@@ -27,6 +27,9 @@ constexpr OptionSpec kOptions[] = {
     { "weeks", 0, true },
     { "slot", 0, true },
     { "hours", 0, true },
+    { "opening", 0, true },
+    { "breaks", 0, true },
+    { "closed", 0, true },
     { "zone", 0, true },
     { "paper", 0, true },
     { "holiday-names", 0, false },
@@ -148,6 +151,20 @@ bool take(const GivenOption &o, TCommandLine &result)
         if (!result.FirstHours)
             error = badValue(o, QStringLiteral("heures incorrectes"),
                 QStringLiteral("une heure de 0 à 12, ou sept séparées par des virgules"));
+    } else if (name == QLatin1String("opening")) {
+        result.Opening = ParseOpening(o.value);
+        if (!result.Opening->error.isEmpty())
+            error = badValue(
+                o, QStringLiteral("heures d'ouverture incorrectes"), result.Opening->error);
+    } else if (name == QLatin1String("breaks")) {
+        result.Breaks = ParseBreaks(o.value);
+        if (!result.Breaks->error.isEmpty())
+            error = badValue(o, QStringLiteral("pauses incorrectes"), result.Breaks->error);
+    } else if (name == QLatin1String("closed")) {
+        result.Closed = ParseClosed(o.value);
+        if (!result.Closed->error.isEmpty())
+            error = badValue(
+                o, QStringLiteral("jours de fermeture incorrects"), result.Closed->error);
     } else if (name == QLatin1String("zone")) {
         result.Zone = HolidayZoneFromName(o.value);
         if (!result.Zone)
@@ -272,6 +289,19 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         if (!take(o, result))
             return result;
     }
+    // The office's week as the options give it must hold together by itself.
+    TOfficeWeek week;
+    if (result.Opening)
+        SetOpening(week, *result.Opening);
+    if (result.Breaks)
+        SetBreaks(week, *result.Breaks);
+    if (result.Closed)
+        SetClosed(week, *result.Closed);
+    if (const QString contradiction = CheckOfficeWeek(week); !contradiction.isEmpty()) {
+        result.UsageError = QStringLiteral("%1 : %2").arg(
+            quoted(spelling(given, { "opening", "breaks", "closed" })), contradiction);
+        return result;
+    }
 
     const bool pdf = has(given, "pdf");
     const bool print = has(given, "print") || has(given, "printer");
@@ -368,6 +398,16 @@ QString HelpText()
         "      --hours H|H1,...,H7\n"
         "                         première heure de chaque jour, ou de chacun des sept\n"
         "                         jours, de 0 à 12 (8 par défaut)\n"
+        "      --opening JOURS=H-H,...\n"
+        "                         heures d'ouverture de chaque jour de la semaine :\n"
+        "                         la colonne du jour montre ces heures, et elles seules\n"
+        "                         (par exemple lun-ven=8:00-19:00,sam=9:00-12:00)\n"
+        "      --breaks JOURS=H-H+H-H,...\n"
+        "                         pauses grisées de chaque jour de la semaine (par\n"
+        "                         exemple lun-ven=12:30-14:00,sam= ; par défaut, les\n"
+        "                         créneaux de 12 h et de 13 h)\n"
+        "      --closed JOURS     jours de fermeture, colonne hachurée « Fermé »\n"
+        "                         (par exemple dim,mer)\n"
         "      --zone ZONE        montre aussi en rouge les jours fériés d'une région :\n"
         "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
         "                         martinique (972), guyane (973), reunion (974),\n"
@@ -408,6 +448,29 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
             form.SpinEdit4, form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
         for (size_t i = 0; i < 7; ++i)
             spins[i]->SetValue((*commandLine.FirstHours)[i]);
+    }
+    if (commandLine.Opening || commandLine.Breaks || commandLine.Closed) {
+        TOfficeWeek week = form.OfficeWeek;
+        if (commandLine.Opening)
+            SetOpening(week, *commandLine.Opening);
+        if (commandLine.Breaks)
+            SetBreaks(week, *commandLine.Breaks);
+        if (commandLine.Closed)
+            SetClosed(week, *commandLine.Closed);
+        // Where the file's values contradict the options' for a day, the options win.
+        while (const auto day = FirstFaultyWeekday(week)) {
+            TWeekdayHours &hours = week[size_t(*day)];
+            if (!commandLine.Opening)
+                hours.opening.reset();
+            if (!commandLine.Breaks)
+                hours.breaks.reset();
+            if (!commandLine.Closed)
+                hours.closed = false;
+            if (FirstFaultyWeekday(week) == day)
+                hours = {};
+        }
+        form.OfficeWeek = week;
+        form.PresetHourBoxes(false);
     }
     if (commandLine.Zone)
         form.Zone = *commandLine.Zone;

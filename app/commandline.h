@@ -3,6 +3,7 @@
 
 #include "datetime.h"
 #include "holidayzone.h"
+#include "officeweek.h"
 #include "weeknumbering.h"
 
 #include <QByteArray>
@@ -37,6 +38,10 @@ struct TCommandLine {
     std::optional<bool> HolidayNames;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
+    // The office's week for this run, each in place of the settings file's value.
+    std::optional<TWeekdayValues<TTimeRange>> Opening;
+    std::optional<TWeekdayValues<QList<TTimeRange>>> Breaks;
+    std::optional<TWeekdayValues<bool>> Closed;
     // The settings file is left unread.
     bool NoSettings = false;
 

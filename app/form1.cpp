@@ -8,6 +8,7 @@
 #include "printer.h"
 #include "readablecolor.h"
 #include "regional.h"
+#include "sysutils.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -137,6 +138,13 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         if (!Printer().Printing())
             UpdateDayLetters();
     };
+    TSpinEdit *const hours[7]
+        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    for (size_t n = 0; n < 7; ++n)
+        hours[n]->OnChange = [this, n] {
+            if (!m_presettingHours)
+                m_hourSetByHand[n] = true;
+        };
     CreateCommands();
 }
 
@@ -182,6 +190,32 @@ void TForm1::UpdateDayLetters()
         letters[n]->setAccessibleName(FormatDateTime(QStringLiteral("dddd"), firstDay + n));
     }
     NameHourBoxes();
+    PresetHourBoxes(false);
+}
+
+void TForm1::PresetHourBoxes(bool all)
+{
+    // A print job reads each box while it walks the picker through the week.
+    if (Printer().Printing())
+        return;
+    TSpinEdit *const hours[7]
+        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    const TDateTime firstDay = DateTimePicker1->DateTime();
+    m_presettingHours = true;
+    for (size_t n = 0; n < 7; ++n) {
+        if (all)
+            m_hourSetByHand[n] = false;
+        if (m_hourSetByHand[n])
+            continue;
+        // Monday first, as the settings count the weekdays.
+        const size_t weekday = size_t((DayOfWeek(firstDay + int(n)) + 5) % 7);
+        const auto &opening = OfficeWeek[weekday].opening;
+        const int hour = opening ? opening->from / 60 : WeekdayHours[weekday];
+        // Only a real change: an unchanged text keeps the user's cursor and selection.
+        if (hours[n]->Text() != IntToStr(hour))
+            hours[n]->SetValue(hour);
+    }
+    m_presettingHours = false;
 }
 
 void TForm1::NameHourBoxes()

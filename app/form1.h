@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QList>
 #include <QPicture>
+#include <array>
 #include <optional>
 
 class QMenu;
@@ -72,6 +73,13 @@ public:
     // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
     // default prints as the plain sheet.
     TOfficeWeek OfficeWeek;
+    // The office's first hour of each weekday, Monday first.
+    std::array<int, 7> WeekdayHours { 8, 8, 8, 8, 8, 8, 8 };
+
+    // Fills the hour boxes with the first hours of the weekdays they stand for at the date
+    // shown: every box when `all`, otherwise only those that nobody has set by hand (typed,
+    // stepped, or given on the command line) since the last time all were filled.
+    void PresetHourBoxes(bool all);
 
 private:
     friend struct TForm1Access; // tests
@@ -98,6 +106,9 @@ private:
     // The pages Imprimer would print now, drawn without a printer; moves nothing.
     QList<QPicture> DrawPreview();
     QMenu *m_commandMenu = nullptr;
+    // Hour boxes set by hand, which a new date leaves as they are.
+    std::array<bool, 7> m_hourSetByHand {};
+    bool m_presettingHours = false;
 
     // Print job (print/): draws the column of the picker's date, returns its bottom.
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);

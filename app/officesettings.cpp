@@ -32,8 +32,11 @@ const char *const kHolidayNames = "planning/holiday-names";
 const char *const kWeekNumbers = "planning/week-numbers";
 const char *const kPrinter = "printing/printer";
 const char *const kDuplex = "printing/duplex";
-const char *const kKeys[]
-    = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex };
+const char *const kOpening = "planning/opening";
+const char *const kBreaks = "planning/breaks";
+const char *const kClosed = "planning/closed";
+const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex,
+    kOpening, kBreaks, kClosed };
 
 // A settings file is a few hundred bytes; past this it is not one, and reading it would cost
 // several times its size in memory.
@@ -349,6 +352,31 @@ TSettingsRead ReadSettings(const QString &path)
         else
             bad(kDuplex, *value, QStringLiteral("true ou false"));
     }
+    // The office's week: a value that cannot be read is left out whole; a day whose values
+    // contradict each other gets the plain column back.
+    if (const auto value = text(kOpening)) {
+        if (const auto read = ParseOpening(*value); read.error.isEmpty())
+            SetOpening(s.Week, read);
+        else
+            bad(kOpening, *value, read.error);
+    }
+    if (const auto value = text(kBreaks)) {
+        if (const auto read = ParseBreaks(*value); read.error.isEmpty())
+            SetBreaks(s.Week, read);
+        else
+            bad(kBreaks, *value, read.error);
+    }
+    if (const auto value = text(kClosed)) {
+        if (const auto read = ParseClosed(*value); read.error.isEmpty())
+            SetClosed(s.Week, read);
+        else
+            bad(kClosed, *value, read.error);
+    }
+    while (const auto day = FirstFaultyWeekday(s.Week)) {
+        result.Problems << QStringLiteral("%1 ; le %2 garde les réglages d'origine")
+                               .arg(CheckOfficeWeek(s.Week), WeekdayFrenchName(*day));
+        s.Week[size_t(*day)] = {};
+    }
 
     // Named once each, with the value QSettings keeps: the last one.
     for (const auto &[key, count] : repeatedKeys(*bytes)) {
@@ -420,6 +448,13 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     text += QStringLiteral("zone=%1\n").arg(HolidayZoneName(s.Zone));
     text += QStringLiteral("holiday-names=%1\n").arg(yesNo(s.HolidayNames));
     text += QStringLiteral("week-numbers=%1\n").arg(WeekNumberingName(s.WeekNumbers));
+    // Only what the office set: a file without them is the one it always was.
+    const std::pair<const char *, QString> week[] = { { "opening", FormatOpening(s.Week) },
+        { "breaks", FormatBreaks(s.Week) }, { "closed", FormatClosed(s.Week) } };
+    for (const auto &[key, value] : week) {
+        if (!value.isEmpty())
+            text += QStringLiteral("%1=%2\n").arg(QLatin1String(key), value);
+    }
     text += QStringLiteral("\n[printing]\n");
     text += s.PrinterName.isEmpty() ? QStringLiteral("printer=\n")
                                     : QStringLiteral("printer=\"%1\"\n").arg(s.PrinterName);
@@ -475,10 +510,10 @@ void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsR
 void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
 {
     form.ComboBox1->SetText(settings.Slot);
-    TSpinEdit *const spins[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
-        form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
-    for (size_t i = 0; i < 7; ++i)
-        spins[i]->SetValue(settings.FirstHours[i]);
+    // The hours are the weekdays'; the boxes, the columns of the week shown.
+    form.WeekdayHours = settings.FirstHours;
+    form.OfficeWeek = settings.Week;
+    form.PresetHourBoxes(true);
     form.Zone = settings.Zone;
     form.HolidayNames = settings.HolidayNames;
     form.WeekNumbers = settings.WeekNumbers;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "holidayzone.h"
+#include "officeweek.h"
 #include "printer.h"
 #include "weeknumbering.h"
 
@@ -19,7 +20,10 @@ struct TCommandLine;
 // a file the program is exactly what it always was.
 struct TOfficeSettings {
     QString Slot = QStringLiteral("20");
+    // The first hour of each weekday, Monday first.
     std::array<int, 7> FirstHours { 8, 8, 8, 8, 8, 8, 8 };
+    // Opening hours, breaks and closed days; a weekday without them prints the plain column.
+    TOfficeWeek Week;
     THolidayZone Zone = THolidayZone::None;
     bool HolidayNames = false;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;

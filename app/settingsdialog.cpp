@@ -2,25 +2,27 @@
 #include "settingsdialog.h"
 
 #include "application.h"
-#include "spoolerprinter.h"
 #include "exceptions.h"
+#include "spoolerprinter.h"
 #include "sysutils.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStyle>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -50,14 +52,50 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_slot->setValidator(new QIntValidator(1, 119, m_slot));
     m_slot->setAccessibleName(QStringLiteral("Durée d'un rendez-vous, en minutes"));
 
-    auto *hoursRow = new QHBoxLayout;
+    // The office's week, a row per weekday. Its fields are created row by row, so that Tab
+    // goes along a day before the next.
+    auto *week = new QGridLayout;
+    const QString headings[] = { QStringLiteral("Début"), QStringLiteral("Ouverture"),
+        QStringLiteral("Fermeture"), QStringLiteral("Pauses"), QString() };
+    for (int c = 0; c < 5; ++c)
+        week->addWidget(new QLabel(headings[c], this), 0, c + 1);
     for (int i = 0; i < 7; ++i) {
+        const QString day = WeekdayFrenchName(i);
+        const QString title = day.left(1).toUpper() + day.mid(1);
+        auto *label = new QLabel(title, this);
         m_hours[i] = new QSpinBox(this);
         m_hours[i]->setRange(0, 12);
-        m_hours[i]->setAccessibleName(QStringLiteral("Heure de début du jour %1").arg(i + 1));
-        m_hours[i]->setToolTip(QStringLiteral("Jour %1 du planning").arg(i + 1));
-        hoursRow->addWidget(m_hours[i]);
+        m_hours[i]->setAccessibleName(QStringLiteral("Heure de début du %1").arg(day));
+        m_hours[i]->setToolTip(
+            QStringLiteral("Première heure de la colonne du %1, sans heures d'ouverture").arg(day));
+        auto time = [&](const QString &name, const QString &tip) {
+            auto *edit = new QLineEdit(this);
+            edit->setAccessibleName(name.arg(day));
+            edit->setToolTip(tip);
+            edit->setPlaceholderText(QStringLiteral("—"));
+            edit->setMaxLength(8);
+            return edit;
+        };
+        m_opens[i] = time(QStringLiteral("Ouverture du %1"),
+            QStringLiteral("8:00 ou 8:30 ; vide : douze heures à partir de l'heure de début"));
+        m_closes[i] = time(QStringLiteral("Fermeture du %1"), QStringLiteral("19:00 ou 18:30"));
+        m_breaks[i] = new QLineEdit(this);
+        m_breaks[i]->setAccessibleName(QStringLiteral("Pauses du %1").arg(day));
+        m_breaks[i]->setToolTip(FrenchSpacing(
+            QStringLiteral("Par exemple 12:30-14:00 ou 12:00-13:00+16:00-16:30 ; « aucune » : "
+                           "pas de pause ; vide : les créneaux de 12 h et de 13 h")));
+        m_breaks[i]->setPlaceholderText(QStringLiteral("12 h et 13 h"));
+        m_closed[i] = new QCheckBox(QStringLiteral("Fermé"), this);
+        m_closed[i]->setAccessibleName(QStringLiteral("Fermé le %1").arg(day));
+        label->setBuddy(m_hours[i]);
+        week->addWidget(label, i + 1, 0);
+        week->addWidget(m_hours[i], i + 1, 1);
+        week->addWidget(m_opens[i], i + 1, 2);
+        week->addWidget(m_closes[i], i + 1, 3);
+        week->addWidget(m_breaks[i], i + 1, 4);
+        week->addWidget(m_closed[i], i + 1, 5);
     }
+    week->setColumnStretch(4, 1);
 
     m_zone = new QComboBox(this);
     m_zone->addItem(FrenchSpacing(QStringLiteral("Aucune : jours fériés nationaux seulement")),
@@ -102,7 +140,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
             form->addRow(label, field);
     };
     row(QStringLiteral("&Durée d'un rendez-vous (mn) :"), m_slot);
-    row(QStringLiteral("&Heure de début, jours 1 à 7 :"), m_hours[0], hoursRow);
+    row(QStringLiteral("Semaine du &cabinet :"), m_hours[0], week);
     row(QStringLiteral("&Zone des jours fériés :"), m_zone);
     form->addRow(QString(), m_holidayNames);
     row(QStringLiteral("Numéros de &semaine :"), m_weekNumbers);
@@ -152,8 +190,19 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
 void TSettingsDialog::showSettings(const TOfficeSettings &settings)
 {
     m_slot->setCurrentText(settings.Slot);
-    for (size_t i = 0; i < 7; ++i)
+    for (size_t i = 0; i < 7; ++i) {
+        const TWeekdayHours &day = settings.Week[i];
         m_hours[i]->setValue(settings.FirstHours[i]);
+        m_opens[i]->setText(day.opening ? FormatTime(day.opening->from) : QString());
+        m_closes[i]->setText(day.opening ? FormatTime(day.opening->to) : QString());
+        QStringList breaks;
+        for (const TTimeRange &pause : day.breaks.value_or(QList<TTimeRange> {}))
+            breaks << FormatTime(pause.from) + u'-' + FormatTime(pause.to);
+        m_breaks[i]->setText(!day.breaks ? QString()
+                : breaks.isEmpty()       ? QStringLiteral("aucune")
+                                         : breaks.join(u'+'));
+        m_closed[i]->setChecked(day.closed);
+    }
     m_zone->setCurrentIndex(m_zone->findData(int(settings.Zone)));
     m_holidayNames->setChecked(settings.HolidayNames);
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
@@ -235,13 +284,70 @@ void TSettingsDialog::listQueues()
 
 std::optional<TOfficeSettings> TSettingsDialog::Settings() const
 {
+    QString error;
+    QWidget *field = nullptr;
+    return read(error, field);
+}
+
+std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&field) const
+{
     TOfficeSettings s;
     const auto slot = ParseSlot(m_slot->currentText());
-    if (!slot)
+    if (!slot) {
+        error = QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : un nombre "
+                               "entier de minutes, de 1 à 119.")
+                    .arg(m_slot->currentText());
+        field = m_slot;
         return std::nullopt;
+    }
     s.Slot = *slot;
-    for (size_t i = 0; i < 7; ++i)
+    // Each day's fields read through the notation of the settings file, so that the dialog,
+    // the file and the options accept and refuse the same values.
+    for (size_t i = 0; i < 7; ++i) {
+        const int day = int(i);
+        const QString name = WeekdayAbbreviation(day);
+        const QString when = QStringLiteral("du ") + WeekdayFrenchName(day);
         s.FirstHours[i] = m_hours[i]->value();
+        const QString opens = m_opens[i]->text().trimmed();
+        const QString closes = m_closes[i]->text().trimmed();
+        if (opens.isEmpty() != closes.isEmpty()) {
+            error = QStringLiteral("Il manque l'heure %1 %2.")
+                        .arg(opens.isEmpty() ? QStringLiteral("d'ouverture")
+                                             : QStringLiteral("de fermeture"),
+                            when);
+            field = opens.isEmpty() ? m_opens[i] : m_closes[i];
+            return std::nullopt;
+        }
+        if (!opens.isEmpty()) {
+            const auto opening = ParseOpening(name + u'=' + opens + u'-' + closes);
+            if (!opening.error.isEmpty()) {
+                error = QStringLiteral("Heures d'ouverture %1 : %2.").arg(when, opening.error);
+                field = m_opens[i];
+                return std::nullopt;
+            }
+            s.Week[i].opening = opening.days[i];
+        }
+        const QString breaks = m_breaks[i]->text().trimmed();
+        if (breaks.compare(QStringLiteral("aucune"), Qt::CaseInsensitive) == 0) {
+            s.Week[i].breaks = QList<TTimeRange> {};
+        } else if (!breaks.isEmpty()) {
+            const auto pauses = ParseBreaks(name + u'=' + breaks);
+            if (!pauses.error.isEmpty()) {
+                error = QStringLiteral("Pauses %1 : %2.").arg(when, pauses.error);
+                field = m_breaks[i];
+                return std::nullopt;
+            }
+            s.Week[i].breaks = pauses.days[i];
+        }
+        s.Week[i].closed = m_closed[i]->isChecked();
+    }
+    if (const auto day = FirstFaultyWeekday(s.Week)) {
+        const QString contradiction = CheckOfficeWeek(s.Week);
+        error = contradiction.left(1).toUpper() + contradiction.mid(1) + u'.';
+        field = s.Week[size_t(*day)].closed ? static_cast<QWidget *>(m_closed[*day])
+                                            : static_cast<QWidget *>(m_breaks[*day]);
+        return std::nullopt;
+    }
     s.Zone = THolidayZone(m_zone->currentData().toInt());
     s.HolidayNames = m_holidayNames->isChecked();
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
@@ -252,15 +358,14 @@ std::optional<TOfficeSettings> TSettingsDialog::Settings() const
 
 void TSettingsDialog::save()
 {
-    const auto settings = Settings();
+    QString error;
+    QWidget *field = nullptr;
+    const auto settings = read(error, field);
     if (!settings) {
-        m_error->setText(
-            FrenchSpacing(QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : "
-                                         "un nombre entier de minutes, de 1 à 119."))
-                .arg(m_slot->currentText()));
+        m_error->setText(FrenchSpacing(error));
         m_error->show();
         makeRoom();
-        m_slot->setFocus(Qt::OtherFocusReason);
+        field->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (OnSave)

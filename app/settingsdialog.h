@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QSpinBox;
 
 // "Réglages — Tempadix": edits every office setting. The printer is chosen among the spooler's
@@ -20,7 +21,7 @@ class TSettingsDialog : public QDialog {
 public:
     explicit TSettingsDialog(const TOfficeSettings &settings, QWidget *parent = nullptr);
 
-    // The values as the dialog shows them; nothing when the slot length is not one.
+    // The values as the dialog shows them; nothing when one of them is not a value.
     std::optional<TOfficeSettings> Settings() const;
 
     // "Enregistrer": the new settings; an error it throws keeps the dialog open.
@@ -40,6 +41,8 @@ protected:
 
 private:
     void showSettings(const TOfficeSettings &settings);
+    // The values as the dialog shows them, or why one is refused and the field that holds it.
+    std::optional<TOfficeSettings> read(QString &error, QWidget *&field) const;
     // Grows the window to what its wrapped texts need at its width.
     void makeRoom();
     void listQueues();
@@ -47,7 +50,12 @@ private:
     void reset();
 
     QComboBox *m_slot;
+    // The week table, Monday first: first hour, opening, closing, breaks, closed.
     QSpinBox *m_hours[7];
+    QLineEdit *m_opens[7];
+    QLineEdit *m_closes[7];
+    QLineEdit *m_breaks[7];
+    QCheckBox *m_closed[7];
     QComboBox *m_zone;
     QCheckBox *m_holidayNames;
     QComboBox *m_weekNumbers;

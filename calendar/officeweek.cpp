@@ -236,6 +236,24 @@ TWeekdayValues<bool> ParseClosed(const QString &text)
         text, false, [](const QString &, std::pair<int, int>, QString &) { return true; });
 }
 
+void SetOpening(TOfficeWeek &week, const TWeekdayValues<TTimeRange> &opening)
+{
+    for (size_t day = 0; day < 7; ++day)
+        week[day].opening = opening.days[day];
+}
+
+void SetBreaks(TOfficeWeek &week, const TWeekdayValues<QList<TTimeRange>> &breaks)
+{
+    for (size_t day = 0; day < 7; ++day)
+        week[day].breaks = breaks.days[day];
+}
+
+void SetClosed(TOfficeWeek &week, const TWeekdayValues<bool> &closed)
+{
+    for (size_t day = 0; day < 7; ++day)
+        week[day].closed = closed.days[day].value_or(false);
+}
+
 std::optional<int> FirstFaultyWeekday(const TOfficeWeek &week)
 {
     for (int day = 0; day < 7; ++day) {

@@ -44,6 +44,11 @@ TWeekdayValues<TTimeRange> ParseOpening(const QString &text);
 TWeekdayValues<QList<TTimeRange>> ParseBreaks(const QString &text);
 TWeekdayValues<bool> ParseClosed(const QString &text);
 
+// Each weekday takes what the value says of it; a weekday it does not name loses that value.
+void SetOpening(TOfficeWeek &week, const TWeekdayValues<TTimeRange> &opening);
+void SetBreaks(TOfficeWeek &week, const TWeekdayValues<QList<TTimeRange>> &breaks);
+void SetClosed(TOfficeWeek &week, const TWeekdayValues<bool> &closed);
+
 // The first contradiction between the week's values, as a French sentence naming the day (a
 // break outside the opening hours, overlapping breaks, a closed day given hours); empty when
 // there is none.

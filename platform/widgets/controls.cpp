@@ -194,10 +194,12 @@ TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
     // The wheel neither takes the focus nor steps a field that lacks it (see wheelEvent).
     setFocusPolicy(Qt::StrongFocus);
     lineEdit()->setMaxLength(32767);
-    // Typed, stepped or set, the new value is read out.
+    // Typed, stepped or set, the new value is read out, and the owner told.
     connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
         QAccessibleValueChangeEvent changed(this, Value());
         QAccessible::updateAccessibility(&changed);
+        if (OnChange)
+            OnChange();
     });
 }
 

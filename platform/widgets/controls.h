@@ -73,6 +73,9 @@ public:
 
     void stepBy(int steps) override;
 
+    // Runs whenever the text changes, typed, stepped or set.
+    std::function<void()> OnChange;
+
 protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent *event) override;

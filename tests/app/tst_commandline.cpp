@@ -50,6 +50,19 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("duplex=%1").arg(*c.Duplex ? "yes" : "no");
     if (c.NoSettings)
         parts << QStringLiteral("no-settings");
+    TOfficeWeek week;
+    if (c.Opening)
+        SetOpening(week, *c.Opening);
+    if (c.Breaks)
+        SetBreaks(week, *c.Breaks);
+    if (c.Closed)
+        SetClosed(week, *c.Closed);
+    if (c.Opening)
+        parts << QStringLiteral("opening=%1").arg(FormatOpening(week));
+    if (c.Breaks)
+        parts << QStringLiteral("breaks=%1").arg(FormatBreaks(week));
+    if (c.Closed)
+        parts << QStringLiteral("closed=%1").arg(FormatClosed(week));
     return parts.join(u' ');
 }
 
@@ -90,6 +103,9 @@ private slots:
     void zonePresetReachesThePrintJob();
     void optionsOverrideTheSettings_data();
     void optionsOverrideTheSettings();
+    void officeWeekOptionsOverTheFile_data();
+    void officeWeekOptionsOverTheFile();
+    void hourBoxesFollowTheWeekdays();
 
 private:
     TestEnvironment env;
@@ -129,6 +145,12 @@ void TestCommandLine::options_data()
     row("--weeks N", { "--pdf", "p.pdf", "--weeks", "53" }, "pdf file=p.pdf weeks=53");
     row("--weeks=N", { "--print", "--weeks=2" }, "print weeks=2");
     row("--slot MIN", { "--slot", "15" }, "window slot=15");
+    row("the office's week",
+        { "--opening", "lun-ven=8-19,sam=9h-12h", "--breaks=lun-ven=12:30-14", "--closed", "dim" },
+        "window opening=lun-ven=8:00-19:00,sam=9:00-12:00 "
+        "breaks=lun-ven=12:30-14:00 closed=dim");
+    row("no break on Saturdays", { "--pdf=p.pdf", "--breaks", "sam=" },
+        "pdf file=p.pdf breaks=sam=");
     row("--slot=MIN, leading spaces", { "--slot=  45" }, "window slot=45");
     row("--slot hexadecimal", { "--slot", "$1E" }, "window slot=30");
     row("--slot 119", { "--slot", "119" }, "window slot=119");
@@ -234,6 +256,13 @@ void TestCommandLine::usageErrors_data()
             "(alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
             "saint-barthelemy, saint-martin)" },
         { "unknown paper", "--paper", "A3", "format de papier inconnu", "(A4, A5 ou letter)" },
+        { "opening on the quarter", "--opening", "lun=8:15-12", "heures d'ouverture incorrectes",
+            "(« 8:15-12 » : l'ouverture et la fermeture se donnent à l'heure ou à la demi-heure "
+            "(8:00, 8:30))" },
+        { "overlapping breaks", "--breaks", "lun=12-13+12:30-13:30", "pauses incorrectes",
+            "(les pauses 12:00-13:00 et 12:30-13:30 du lundi se chevauchent)" },
+        { "closed on no day", "--closed", "dimanche", "jours de fermeture incorrects",
+            "(« dimanche » n'est pas un jour (lun, mar, mer, jeu, ven, sam, dim))" },
         { "unknown week numbering", "--week-numbers", "us", "numérotation des semaines inconnue",
             "(iso ou tempadix)" },
     };
@@ -247,6 +276,9 @@ void TestCommandLine::usageErrors_data()
                                             << QString::fromUtf8(message);
     }
 
+    row("a closed day given hours", { "--opening", "lun-ven=8-19", "--closed=mer" },
+        "« --opening lun-ven=8-19 » : le mercredi est fermé mais a des heures d'ouverture "
+        "(8:00-19:00)");
     row("paper with printing", { "--print", "--paper", "A5" },
         "« --paper A5 » ne vaut qu'avec « --pdf » : l'imprimante a son propre papier");
     row("paper for the window", { "--paper=A5" },
@@ -292,8 +324,8 @@ void TestCommandLine::helpAndManualListTheSameOptions()
             QRegularExpression::MultilineOption));
 
     const QSet<QString> expected { "pdf", "print", "printer", "date", "weeks", "slot", "hours",
-        "zone", "paper", "holiday-names", "week-numbers", "duplex", "no-settings", "help", "h",
-        "version", "V" };
+        "opening", "breaks", "closed", "zone", "paper", "holiday-names", "week-numbers", "duplex",
+        "no-settings", "help", "h", "version", "V" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {
@@ -420,6 +452,77 @@ void TestCommandLine::optionsOverrideTheSettings()
                  .arg(QLatin1String(form.HolidayNames ? "yes" : "no"),
                      WeekNumberingName(form.WeekNumbers)),
         expected);
+}
+
+void TestCommandLine::officeWeekOptionsOverTheFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // opening | breaks | closed
+
+    QTest::newRow("no options: the file's week")
+        << QStringList {} << "lun-mar=8:00-19:00,jeu-ven=8:00-19:00 | lun-ven=12:30-14:00 | mer";
+    QTest::newRow("an option replaces the file's value whole")
+        << QStringList { "--opening", "sam=9-12" } << "sam=9:00-12:00 | lun-ven=12:30-14:00 | mer";
+    QTest::newRow("the file's closed day and break give way to the opening given")
+        << QStringList { "--opening", "mer=8-12" }
+        << "mer=8:00-12:00 | lun-mar=12:30-14:00,jeu-ven=12:30-14:00 | ";
+    QTest::newRow("the file's breaks give way where the opening given leaves them out")
+        << QStringList { "--opening", "lun=14-19" }
+        << "lun=14:00-19:00 | mar-ven=12:30-14:00 | mer";
+}
+
+// A week option replaces the file's value for one run; where the file's other values then
+// contradict it for a day, the option wins that day.
+void TestCommandLine::officeWeekOptionsOverTheFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    TOfficeSettings saved;
+    SetOpening(saved.Week, ParseOpening(QStringLiteral("lun-ven=8-19")));
+    SetBreaks(saved.Week, ParseBreaks(QStringLiteral("lun-ven=12:30-14")));
+    SetClosed(saved.Week, ParseClosed(QStringLiteral("mer")));
+    saved.Week[2].opening.reset();
+    TForm1 form;
+    ApplySettings(form, saved);
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    QCOMPARE(commandLine.UsageError, QString());
+    ApplyPresets(form, commandLine);
+    QCOMPARE(QStringLiteral("%1 | %2 | %3")
+                 .arg(FormatOpening(form.OfficeWeek), FormatBreaks(form.OfficeWeek),
+                     FormatClosed(form.OfficeWeek)),
+        expected);
+}
+
+// The saved hours are the weekdays': each box takes its column's weekday, again when the date
+// changes, except a box set by hand or by --hours, which keeps its value for the print.
+void TestCommandLine::hourBoxesFollowTheWeekdays()
+{
+    TOfficeSettings saved;
+    saved.FirstHours = { 9, 9, 9, 9, 9, 8, 8 }; // Monday to Friday 9, the weekend 8
+    SetOpening(saved.Week, ParseOpening(QStringLiteral("mar=10:30-19")));
+    TForm1 form;
+    ApplySettings(form, saved);
+    TSpinEdit *const boxes[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
+        form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
+    const auto shown = [&boxes] {
+        QStringList values;
+        for (const TSpinEdit *box : boxes)
+            values << box->Text();
+        return values.join(u',');
+    };
+    form.DateTimePicker1->SetDate(EncodeDate(2027, 1, 6)); // a Wednesday
+    QCOMPARE(shown(), QStringLiteral("9,9,9,8,8,9,10"));
+    form.DateTimePicker1->SetDate(EncodeDate(2027, 1, 9)); // a Saturday
+    QCOMPARE(shown(), QStringLiteral("8,8,9,10,9,9,9"));
+    boxes[0]->SetText(QStringLiteral("11"));
+    form.DateTimePicker1->SetDate(EncodeDate(2027, 1, 4)); // a Monday
+    QCOMPARE(shown(), QStringLiteral("11,10,9,9,9,8,8"));
+
+    ApplySettings(form, saved); // new settings: every box is the weekday's again
+    QCOMPARE(shown(), QStringLiteral("9,10,9,9,9,8,8"));
+    ApplyPresets(form, ParseCommandLine({ QStringLiteral("--hours=7") }));
+    form.DateTimePicker1->SetDate(EncodeDate(2027, 1, 6));
+    QCOMPARE(shown(), QStringLiteral("7,7,7,7,7,7,7"));
 }
 
 QTEST_MAIN(TestCommandLine)

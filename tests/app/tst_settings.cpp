@@ -8,11 +8,13 @@
 #include "officesettings.h"
 #include "recordingprinter.h"
 #include "settingsdialog.h"
+#include "sysutils.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,11 +30,19 @@ namespace {
 // The settings in one line, every field, so that a row shows at once what fell back.
 QString describe(const TOfficeSettings &s)
 {
-    return QStringLiteral("slot=%1 hours=%2 zone=%3 names=%4 weeks=%5 printer=%6 duplex=%7")
-        .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
-            s.HolidayNames ? QStringLiteral("yes") : QStringLiteral("no"),
-            WeekNumberingName(s.WeekNumbers), s.PrinterName,
-            s.Duplex ? QStringLiteral("yes") : QStringLiteral("no"));
+    QString text = QStringLiteral("slot=%1 hours=%2 zone=%3 names=%4 weeks=%5 printer=%6 duplex=%7")
+                       .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
+                           s.HolidayNames ? QStringLiteral("yes") : QStringLiteral("no"),
+                           WeekNumberingName(s.WeekNumbers), s.PrinterName,
+                           s.Duplex ? QStringLiteral("yes") : QStringLiteral("no"));
+    // The office's week only where it is set, as the file writes it.
+    for (const auto &[key, value] : { std::pair { "opening", FormatOpening(s.Week) },
+             std::pair { "breaks", FormatBreaks(s.Week) },
+             std::pair { "closed", FormatClosed(s.Week) } }) {
+        if (!value.isEmpty())
+            text += QStringLiteral(" %1=%2").arg(QLatin1String(key), value);
+    }
+    return text;
 }
 
 const QString Defaults
@@ -128,7 +138,8 @@ private slots:
     void oneSidedQueueIsToldOnce();
     void dialogFromTheKeyboard();
     void dialogResetRemovesTheFile();
-    void dialogRefusesABadSlot();
+    void dialogRefusesBadValues_data();
+    void dialogRefusesBadValues();
     void dialogListsTheQueues();
     void dialogStaysUsableWhileTheSpoolerIsSilent();
     void dialogNotesLeaveTheBoxesClear_data();
@@ -248,6 +259,25 @@ void TestSettings::readsSettingsFiles_data()
         { "[planning] slot : donné 2 fois", "[planning] slot = « 0 »" });
     row("a value that goes on to the next line", "[planning]\nslot=15\\\nslot=30\n", Defaults,
         { "[planning] slot = « 15slot=30 »" });
+    // The office's week, in the notation of the options.
+    row("a physiotherapist's week",
+        "[planning]\nopening=lun-ven=8:00-19:00,sam=9h-12h\nbreaks=lun-ven=12:30-14:00,sam=\n"
+        "closed=dim\n",
+        Defaults
+            + QStringLiteral(" opening=lun-ven=8:00-19:00,sam=9:00-12:00 "
+                             "breaks=lun-ven=12:30-14:00,sam= closed=dim"));
+    row("a week value unreadable", "[planning]\nopening=lun-ven=8-19\nbreaks=lun=12-13+12:30-14\n",
+        Defaults + QStringLiteral(" opening=lun-ven=8:00-19:00"),
+        { "[planning] breaks = « lun=12-13+12:30-14 » : les pauses 12:00-13:00 et 12:30-14:00 "
+          "du lundi se chevauchent" });
+    row("a closed day with hours", "[planning]\nopening=lun-ven=8-19\nclosed=mer,dim\n",
+        Defaults + QStringLiteral(" opening=lun-mar=8:00-19:00,jeu-ven=8:00-19:00 closed=dim"),
+        { "le mercredi est fermé mais a des heures d'ouverture (8:00-19:00) ; le mercredi "
+          "garde les réglages d'origine" });
+    row("a break after closing", "[planning]\nopening=sam=9-12\nbreaks=lun-sam=12:30-14\n",
+        Defaults + QStringLiteral(" breaks=lun-ven=12:30-14:00"),
+        { "la pause 12:30-14:00 du samedi sort des heures d'ouverture (9:00-12:00) ; le samedi "
+          "garde les réglages d'origine" });
 }
 
 // Each bad value falls back to its default and is named; the file is left as it was; the
@@ -294,8 +324,14 @@ void TestSettings::readsSettingsFiles()
     QCOMPARE(form.ComboBox1->Text(), read.Settings.Slot);
     const TSpinEdit *spins[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
         form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
-    for (size_t i = 0; i < 7; ++i)
-        QCOMPARE(spins[i]->Value(), read.Settings.FirstHours[i]);
+    // The hours are the weekdays', Monday first; each box, a column of the week shown.
+    const TDateTime first = form.DateTimePicker1->DateTime();
+    for (int i = 0; i < 7; ++i) {
+        const size_t weekday = size_t((DayOfWeek(first + i) + 5) % 7);
+        const auto &opening = read.Settings.Week[weekday].opening;
+        QCOMPARE(spins[i]->Value(),
+            opening ? std::min(opening->from / 60, 12) : read.Settings.FirstHours[weekday]);
+    }
     // 3 May 2027: 8 May is a Saturday holiday; 2027 begins on a Friday, so the two numberings
     // differ by one (ISO 18, the described one 19).
     const QStringList texts = sheetTexts(form, day(2027, 5, 3));
@@ -647,24 +683,52 @@ void TestSettings::dialogFromTheKeyboard()
     QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // The week table, a day after the other: first hour, opening, closing, breaks, closed.
+    const auto type = [](const QString &text) {
+        QWidget *field = QApplication::focusWidget();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    };
     for (int i = 0; i < 7; ++i) {
         QWidget *spin = QApplication::focusWidget();
         QVERIFY(qobject_cast<QSpinBox *>(spin));
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin, QString::number(i + 6));
+        QCOMPARE(
+            spin->accessibleName(), QStringLiteral("Heure de début du ") + WeekdayFrenchName(i));
+        type(QString::number(i + 6));
         QTest::keyClick(spin, Qt::Key_Tab);
+        if (i == 0)
+            type(QStringLiteral("8:30"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (i == 0)
+            type(QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(),
+            QStringLiteral("Pauses du ") + WeekdayFrenchName(i));
+        if (i == 0)
+            type(QStringLiteral("10-10h30"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (i == 6)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QTest::keyClick(dialog, Qt::Key_Z, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // Alsace-Moselle
     // A check box's mnemonic clicks it a moment later, as a pressed button shows.
-    const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
-    QCOMPARE(boxes.size(), 2);
+    QCheckBox *names = nullptr;
+    QCheckBox *duplex = nullptr;
+    for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+        if (box->text().startsWith(QStringLiteral("&Noms")))
+            names = box;
+        else if (box->text().startsWith(QStringLiteral("Recto")))
+            duplex = box;
+    }
+    QVERIFY(names && duplex);
     QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier); // holiday names on
-    QTRY_VERIFY(boxes.at(0)->isChecked());
+    QTRY_VERIFY(names->isChecked());
     QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // ISO 8601
     QTest::keyClick(dialog, Qt::Key_V, Qt::AltModifier); // two-sided
-    QTRY_VERIFY(boxes.at(1)->isChecked());
+    QTRY_VERIFY(duplex->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(!dialog || !dialog->isVisible());
 
@@ -672,10 +736,17 @@ void TestSettings::dialogFromTheKeyboard()
     QCOMPARE(read.Problems, QStringList());
     QCOMPARE(describe(read.Settings),
         QStringLiteral("slot=15 hours=6,7,8,9,10,11,12 zone=alsace-moselle names=yes weeks=iso "
-                       "printer= duplex=yes"));
+                       "printer= duplex=yes opening=lun=8:30-12:00 breaks=lun=10:00-10:30 "
+                       "closed=dim"));
     QCOMPARE(form.ComboBox1->Text(), QStringLiteral("15"));
-    QCOMPARE(form.SpinEdit1->Value(), 6);
-    QCOMPARE(form.SpinEdit7->Value(), 12);
+    // Each column's box takes its weekday's first hour: Monday's from its opening.
+    const TSpinEdit *spins[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
+        form.SpinEdit5, form.SpinEdit6, form.SpinEdit7 };
+    for (int n = 0; n < 7; ++n) {
+        const int weekday = (DayOfWeek(shown + n) + 5) % 7;
+        QCOMPARE(spins[n]->Value(), weekday == 0 ? 8 : weekday + 6);
+    }
+    QCOMPARE(form.OfficeWeek[6].closed, true);
     QCOMPARE(form.Zone, THolidayZone::AlsaceMoselle);
     QVERIFY(form.HolidayNames);
     QCOMPARE(form.WeekNumbers, TWeekNumbering::Iso);
@@ -736,19 +807,87 @@ void TestSettings::dialogResetRemovesTheFile()
     QCOMPARE(form.WeekNumbers, TWeekNumbering::Tempadix);
 }
 
-void TestSettings::dialogRefusesABadSlot()
+void TestSettings::dialogRefusesBadValues_data()
 {
+    // Fields by their accessible names: "=" gives a text, "x" checks a box.
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("slot 0") << QStringList { "Durée d'un rendez-vous, en minutes=0" }
+                            << "« 0 » n'est pas une durée de rendez-vous correcte"
+                            << "Durée d'un rendez-vous, en minutes";
+    QTest::newRow("opening without closing")
+        << QStringList { "Ouverture du lundi=8" } << "Il manque l'heure de fermeture du lundi."
+        << "Fermeture du lundi";
+    QTest::newRow("not a time") << QStringList { "Ouverture du mardi=8h75",
+        "Fermeture du mardi=12" }
+                                << "Heures d'ouverture du mardi : « 8h75 » n'est pas une heure"
+                                << "Ouverture du mardi";
+    QTest::newRow("closing before opening")
+        << QStringList { "Ouverture du mercredi=14", "Fermeture du mercredi=9" }
+        << "« 14-9 » finit avant de commencer"
+        << "Ouverture du mercredi";
+    QTest::newRow("overlapping breaks")
+        << QStringList { "Pauses du jeudi=12-13+12:30-14" }
+        << "Pauses du jeudi : les pauses 12:00-13:00 et 12:30-14:00 du jeudi se chevauchent"
+        << "Pauses du jeudi";
+    QTest::newRow("a break after closing")
+        << QStringList { "Ouverture du vendredi=8", "Fermeture du vendredi=12",
+               "Pauses du vendredi=13-14" }
+        << "La pause 13:00-14:00 du vendredi sort des heures d'ouverture (8:00-12:00)."
+        << "Pauses du vendredi";
+    QTest::newRow("closed with hours")
+        << QStringList { "Ouverture du samedi=9", "Fermeture du samedi=12", "Fermé le samedix" }
+        << "Le samedi est fermé mais a des heures d'ouverture (9:00-12:00)."
+        << "Fermé le samedi";
+}
+
+// A refused value keeps the dialog open, says why under the fields and puts the focus on it;
+// nothing is saved.
+void TestSettings::dialogRefusesBadValues()
+{
+    QFETCH(QStringList, edits);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
     TSettingsDialog dialog(TOfficeSettings {});
     bool saved = false;
     dialog.OnSave = [&saved](const TOfficeSettings &) { saved = true; };
     dialog.show();
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
-    auto *slot = dialog.findChildren<QComboBox *>().at(0);
-    slot->setCurrentText(QStringLiteral("0"));
+    const auto field = [&dialog](const QString &name) -> QWidget * {
+        for (QWidget *w : dialog.findChildren<QWidget *>()) {
+            if (w->accessibleName() == name)
+                return w;
+        }
+        return nullptr;
+    };
+    for (const QString &edit : edits) {
+        if (edit.endsWith(u'x')) {
+            auto *box = qobject_cast<QCheckBox *>(field(edit.chopped(1)));
+            QVERIFY2(box, qPrintable(edit));
+            box->setChecked(true);
+            continue;
+        }
+        const QString name = edit.section(u'=', 0, 0);
+        const QString text = edit.section(u'=', 1);
+        QWidget *w = field(name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto *list = qobject_cast<QComboBox *>(w))
+            list->setCurrentText(text);
+        else
+            qobject_cast<QLineEdit *>(w)->setText(text);
+    }
     QTest::keyClick(&dialog, Qt::Key_Return);
     QVERIFY(!saved);
     QVERIFY(dialog.isVisible());
     QVERIFY(!QFileInfo::exists(path()));
+    bool shown = false;
+    for (const QLabel *label : dialog.findChildren<QLabel *>())
+        shown = shown || (label->isVisible() && label->text().contains(FrenchSpacing(message)));
+    QVERIFY2(shown, qPrintable(message));
+    QTRY_COMPARE(QApplication::focusWidget(), field(focus));
 }
 
 // The printer is chosen among the spooler's queues, from the keyboard.
