@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <string.h>
 #include <thread>
 #include <vector>
@@ -341,4 +342,16 @@ void TSpoolerExchange::WaitForAbandonedWork(std::chrono::milliseconds maxWait)
                 lock, deadline, [&exchange] { return exchange->m_settled; });
         }
     }
+}
+
+bool TSpoolerExchange::AbandonedWorkPending()
+{
+    std::lock_guard lock(g_abandonedMutex);
+    return std::any_of(g_abandoned.begin(), g_abandoned.end(), [](const auto &weak) {
+        const auto exchange = weak.lock();
+        if (!exchange)
+            return false;
+        std::lock_guard lock(exchange->m_mutex);
+        return !exchange->m_settled;
+    });
 }

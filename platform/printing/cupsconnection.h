@@ -67,6 +67,8 @@ public:
     // workers end with it. Work whose spooler never answers is given up after a grace of two
     // minutes, and what it could not send stays undone.
     static void WaitForAbandonedWork(std::chrono::milliseconds maxWait);
+    // Whether work that callers gave up on has still something to send.
+    static bool AbandonedWorkPending();
 
 private:
     struct PasswordRequest;

@@ -21,6 +21,7 @@ extern "C" Q_DECL_EXPORT const TSpoolerEntry *TempadixSpooler()
             return LinkedSpooler().listQueues(host, timeoutMs);
         },
         [](int timeoutMs) { LinkedSpooler().waitForAbandonedWork(timeoutMs); },
+        [] { return LinkedSpooler().abandonedWorkPending(); },
     };
     return &entry;
 }

@@ -2,9 +2,11 @@
 #include "spoolerprinter.h"
 
 #include "exceptions.h"
+#include "modulefile.h"
 #include "termination.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
@@ -35,13 +37,23 @@ const TSpoolerEntry &spooler()
     const QStringList folders { QCoreApplication::applicationDirPath(),
         QStringLiteral(TEMPADIX_LIBDIR) };
     QString path;
+    QString broken;
     for (const QString &folder : folders) {
         path = folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile);
+        // Loading a file cut short kills the program: such a file is never handed to the loader.
+        if (QFileInfo::exists(path) && !IsWholeElfFile(path)) {
+            broken = path;
+            continue;
+        }
         const auto entry
             = reinterpret_cast<TSpoolerEntryFunction>(QLibrary(path).resolve(SpoolerEntryName));
         if (entry && (loaded = entry()))
             return *loaded;
     }
+    if (!broken.isEmpty())
+        throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas "
+                                      "être chargé : le fichier est endommagé ou incomplet")
+                           .arg(broken));
     // The installed place, tried last, is the one to name.
     throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas être "
                                   "chargé")
@@ -116,7 +128,13 @@ void WaitForAbandonedSpoolerWork(int timeoutMs)
         entry->waitForAbandonedWork(timeoutMs);
 }
 
+bool AbandonedSpoolerWorkPending()
+{
+    const TSpoolerEntry *entry = linkedSpooler() ? linkedSpooler() : loadedSpooler();
+    return entry && entry->abandonedWorkPending();
+}
+
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
 {
-    return CreateSpoolerPrinter({ destination, false, {} });
+    return CreateSpoolerPrinter({ destination, std::nullopt, {} });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The printer object for a spooler destination. Its implementation, with the spooler library
 // and all that library pulls in (TLS, Kerberos, service discovery), is a module of its own,
@@ -20,8 +21,10 @@ public:
 
 struct TSpoolerOptions {
     QString destination; // empty: the default destination
-    // Both sides of the sheet where the destination can; where it cannot, one side and a notice.
-    bool duplex = false;
+    // true: both sides of the sheet where the destination can; where it cannot, one side and a
+    // notice. false: one side, whatever the destination defaults to. Unset: the destination's
+    // own default.
+    std::optional<bool> duplex;
     // Receives what the user should know about a job that was printed all the same.
     std::function<void(const QString &message)> notice;
 };
@@ -36,6 +39,8 @@ QStringList ListSpoolerQueues(int timeoutMs);
 // Lets spooler work that a wait gave up on (a job being created, to be cancelled once the
 // spooler answers) finish, for at most timeoutMs; returns at once when the spooler was never used.
 void WaitForAbandonedSpoolerWork(int timeoutMs);
+// Whether spooler work that a wait gave up on has still something to send (a job to cancel).
+bool AbandonedSpoolerWorkPending();
 
 // What the spooler module takes from the program that loads it: it has its own copy of the
 // platform's state, so the program's termination request and password prompt are handed over.
@@ -49,6 +54,7 @@ struct TSpoolerEntry {
     TSpoolerPrinter *(*createPrinter)(const TSpoolerHost &host, const TSpoolerOptions &options);
     QStringList (*listQueues)(const TSpoolerHost &host, int timeoutMs);
     void (*waitForAbandonedWork)(int timeoutMs);
+    bool (*abandonedWorkPending)();
 };
 using TSpoolerEntryFunction = const TSpoolerEntry *(*)();
 inline constexpr char SpoolerEntryName[] = "TempadixSpooler";
