@@ -34,6 +34,7 @@ protected:
 
 private:
     void showSettings(const TOfficeSettings &settings);
+    void showDuplexChoice();
     void listQueues();
     void save();
     void reset();
