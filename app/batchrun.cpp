@@ -8,9 +8,17 @@
 #include "pdffileprinter.h"
 #include "spoolerprinter.h"
 #include "sysutils.h"
+#include "termination.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +54,76 @@ private:
     std::unique_ptr<TPrinter> m_previous;
 };
 
+// While a printing run talks to the spooler, a signal that would end it (Ctrl+C, a closed
+// terminal, kill) is taken as a request to end: the job that the spooler already holds is
+// cancelled, then the program ends of that signal all the same. A second one ends it at once.
+class SpoolerSignals {
+public:
+    SpoolerSignals()
+    {
+        if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            unsigned char signal = 0;
+            while (::read(s_pipe[0], &signal, 1) == 1)
+                m_signal = signal;
+            SetTerminationRequested(true);
+        });
+        for (int s : { SIGINT, SIGTERM, SIGHUP }) {
+            struct sigaction old { };
+            // A signal the user chose to ignore stays ignored.
+            if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action { };
+            action.sa_handler = caught;
+            action.sa_flags = SA_RESETHAND | SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            sigaction(s, &action, nullptr);
+            m_installed.push_back(s);
+        }
+    }
+    ~SpoolerSignals()
+    {
+        for (int s : m_installed)
+            std::signal(s, SIG_DFL);
+        m_notifier.reset();
+        if (s_pipe[0] >= 0) {
+            ::close(s_pipe[0]);
+            ::close(s_pipe[1]);
+            s_pipe[0] = s_pipe[1] = -1;
+        }
+    }
+    SpoolerSignals(const SpoolerSignals &) = delete;
+    SpoolerSignals &operator=(const SpoolerSignals &) = delete;
+
+    // The signal that asked the run to end, or 0.
+    int Caught() const { return m_signal; }
+    // Ends the program of the signal it was asked to end with, as it would have without us.
+    void EndOfCaughtSignal()
+    {
+        if (!m_signal)
+            return;
+        std::fflush(stderr);
+        std::signal(m_signal, SIG_DFL);
+        std::raise(m_signal);
+    }
+
+private:
+    static void caught(int signal)
+    {
+        const int saved = errno;
+        const auto byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
+        errno = saved;
+    }
+
+    static inline int s_pipe[2] = { -1, -1 };
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::vector<int> m_installed;
+    int m_signal = 0;
+};
+
 void printError(const QString &message)
 {
     std::fputs(
@@ -67,6 +145,9 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
     if (const QString warning = saved.Warning(); !warning.isEmpty())
         printError(warning);
     const TOfficeSettings &settings = saved.Settings;
+    std::optional<SpoolerSignals> interruption;
+    if (commandLine.Run == TCommandLine::Action::Print)
+        interruption.emplace();
     try {
         // The inputs sit in a window that is never shown, as a person would have set them.
         TForm1 form;
@@ -80,26 +161,39 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
             target = std::make_unique<TPdfFilePrinter>(
                 commandLine.PdfTarget, QPageSize(commandLine.Paper));
         else
-            target = SettingsPrinter(
-                commandLine.PrinterName.isEmpty() ? settings.PrinterName : commandLine.PrinterName,
-                commandLine.Duplex.value_or(settings.Duplex), printError);
+            target = SettingsPrinter(commandLine.DefaultPrinter ? QString()
+                    : commandLine.PrinterName.isEmpty()         ? settings.PrinterName
+                                                                : commandLine.PrinterName,
+                commandLine.Duplex ? commandLine.Duplex : settings.Duplex, printError);
         auto gathering = std::make_unique<TGatheringPrinter>(std::move(target));
         TGatheringPrinter &weeks = *gathering;
         ScopedPrinter scoped(std::move(gathering));
 
         // Each job leaves the picker on the day after its week: the next week's first day.
-        for (int week = 0; week < commandLine.Weeks; ++week)
+        for (int week = 0; week < commandLine.Weeks; ++week) {
             form.Button1Click();
+            // Until the spooler is asked, a signal ends the run without more ado.
+            if (interruption && interruption->Caught())
+                interruption->EndOfCaughtSignal();
+        }
         weeks.Finish();
         return 0;
+    } catch (const EAbort &) {
+        // Asked to end meanwhile: nothing to say.
     } catch (const Exception &e) {
         printError(e.Message());
     } catch (const std::exception &e) {
         printError(QString::fromLocal8Bit(e.what()));
     }
     // A job the spooler was still creating when the wait was given up is cancelled once it
-    // answers; the window lives on to see to it, a batch run must wait for it before ending.
+    // answers; the window lives on to see to it, a batch run must wait for it before ending,
+    // and says why it does not end at once.
+    if (AbandonedSpoolerWorkPending())
+        printError(QStringLiteral("Annulation du travail auprès du service d'impression (jusqu'à "
+                                  "deux minutes s'il ne répond pas)"));
     std::fflush(stderr);
     WaitForAbandonedSpoolerWork(3 * 60 * 1000);
+    if (interruption)
+        interruption->EndOfCaughtSignal();
     return 1;
 }

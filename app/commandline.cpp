@@ -23,6 +23,7 @@ constexpr OptionSpec kOptions[] = {
     { "pdf", 0, true },
     { "print", 0, false },
     { "printer", 0, true },
+    { "default-printer", 0, false },
     { "date", 0, true },
     { "weeks", 0, true },
     { "slot", 0, true },
@@ -129,6 +130,10 @@ bool take(const GivenOption &o, TCommandLine &result)
         result.PdfTarget = QFile::encodeName(o.value);
     } else if (name == QLatin1String("printer")) {
         result.PrinterName = o.value;
+        result.DefaultPrinter = false;
+    } else if (name == QLatin1String("default-printer")) {
+        result.PrinterName.clear();
+        result.DefaultPrinter = true;
     } else if (name == QLatin1String("date")) {
         result.FirstDay = parseDate(o.value);
         if (!result.FirstDay)
@@ -166,9 +171,14 @@ bool take(const GivenOption &o, TCommandLine &result)
             error = badValue(
                 o, QStringLiteral("jours de fermeture incorrects"), result.Closed->error);
     } else if (name == QLatin1String("zone")) {
-        result.Zone = HolidayZoneFromName(o.value);
+        // "aucune" undoes a zone of the settings file for one run: national holidays only.
+        const QString none = o.value.trimmed().toLower();
+        result.Zone = none == QLatin1String("aucune") || none == QLatin1String("none")
+            ? std::optional(THolidayZone::None)
+            : HolidayZoneFromName(o.value);
         if (!result.Zone)
-            error = badValue(o, QStringLiteral("zone inconnue"), HolidayZoneNames());
+            error = badValue(o, QStringLiteral("zone inconnue"),
+                QStringLiteral("aucune, ") + HolidayZoneNames());
     } else if (name == QLatin1String("holiday-names")
         || name == QLatin1String("no-holiday-names")) {
         result.HolidayNames = name == QLatin1String("holiday-names");
@@ -304,12 +314,14 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     }
 
     const bool pdf = has(given, "pdf");
-    const bool print = has(given, "print") || has(given, "printer");
+    const bool print
+        = has(given, "print") || has(given, "printer") || has(given, "default-printer");
     if (pdf && print) {
-        result.UsageError = QStringLiteral("%1 et %2 ne vont pas ensemble : un planning est soit "
-                                           "enregistré, soit imprimé")
-                                .arg(quoted(spelling(given, { "pdf" })),
-                                    quoted(spelling(given, { "print", "printer" })));
+        result.UsageError
+            = QStringLiteral("%1 et %2 ne vont pas ensemble : un planning est soit "
+                             "enregistré, soit imprimé")
+                  .arg(quoted(spelling(given, { "pdf" })),
+                      quoted(spelling(given, { "print", "printer", "default-printer" })));
     } else if (has(given, "paper") && !pdf) {
         result.UsageError = QStringLiteral("%1 ne vaut qu'avec « --pdf » : l'imprimante a son "
                                            "propre papier")
@@ -386,6 +398,8 @@ QString HelpText()
         "                         (« - » : la sortie standard)\n"
         "      --print            imprime sur l'imprimante par défaut\n"
         "      --printer NOM      imprime sur la file d'impression NOM (implique --print)\n"
+        "      --default-printer  imprime sur l'imprimante par défaut du système, même si\n"
+        "                         les réglages en nomment une autre (implique --print)\n"
         "      --weeks N          N semaines qui se suivent, dans un seul document de\n"
         "                         2N pages (1 par défaut)\n"
         "      --paper FORMAT     A4 (par défaut), A5 ou letter ; avec --pdf seulement\n"
@@ -408,7 +422,8 @@ QString HelpText()
         "                         créneaux de 12 h et de 13 h)\n"
         "      --closed JOURS     jours de fermeture, colonne hachurée « Fermé »\n"
         "                         (par exemple dim,mer)\n"
-        "      --zone ZONE        montre aussi en rouge les jours fériés d'une région :\n"
+        "      --zone ZONE        montre aussi en rouge les jours fériés d'une région\n"
+        "                         (aucune : les jours fériés nationaux seulement) :\n"
         "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
         "                         martinique (972), guyane (973), reunion (974),\n"
         "                         mayotte (976), saint-barthelemy, saint-martin\n"
@@ -420,7 +435,9 @@ QString HelpText()
         "                         iso : semaines ISO 8601, la semaine 1 est celle du\n"
         "                         premier jeudi de l'année\n"
         "      --duplex           imprime en recto verso (bord long) quand l'imprimante\n"
-        "                         le permet (--no-duplex : en recto seul, par défaut)\n"
+        "                         le permet (--no-duplex : en recto seul) ; sans l'une\n"
+        "                         ni l'autre, ni réglage, comme l'imprimante le fait par\n"
+        "                         défaut\n"
         "\n"
         "Réglages du cabinet : ~/.config/tempadix/tempadix.conf (voir man tempadix),\n"
         "modifiés par « Réglages… » dans le menu du clic droit de la fenêtre ; chaque\n"

@@ -26,7 +26,9 @@ struct TCommandLine {
 
     QString PdfPath; // "-": standard output
     QByteArray PdfTarget; // the same name as the system gave it, byte for byte
-    QString PrinterName; // empty: the default printer
+    QString PrinterName; // empty: the settings' printer, else the default one
+    // The system's default printer, whatever printer the settings name.
+    bool DefaultPrinter = false;
     QPageSize::PageSizeId Paper = QPageSize::A4;
     int Weeks = 1;
 

@@ -202,6 +202,20 @@ QString absoluteFromEnvironment(const char *name)
     return QDir::isAbsolutePath(value) ? value : QString();
 }
 
+// The lines of an INI file that are neither a section, a comment nor "key=value": QSettings
+// drops them without a word. Trimmed, blanks run together.
+QStringList linesWithoutValue(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).simplified();
+        if (!line.isEmpty() && !line.startsWith(u';') && !line.startsWith(u'#')
+            && !line.startsWith(u'[') && !line.contains(u'='))
+            lines << line;
+    }
+    return lines;
+}
+
 } // namespace
 
 QString SettingsFilePath()
@@ -340,13 +354,24 @@ TSettingsRead ReadSettings(const QString &path)
         else
             bad(kWeekNumbers, *value, QStringLiteral("iso ou tempadix"));
     }
+    // A printer that was named is kept even when it cannot be one: printing then stops with an
+    // error naming it, where the default printer would print the planning somewhere else.
     if (const auto value = text(kPrinter); value && !value->isEmpty()) {
-        if (IsPrinterName(*value))
-            s.PrinterName = *value;
-        else
-            bad(kPrinter, *value, QStringLiteral("un nom de file d'impression CUPS"));
+        s.PrinterName = *value;
+        if (!IsPrinterName(*value))
+            bad(kPrinter, *value,
+                QStringLiteral("un nom de file d'impression CUPS ; rien n'est imprimé tant qu'il "
+                               "n'est pas corrigé"));
     }
-    if (const auto value = text(kDuplex)) {
+    for (const QString &line : linesWithoutValue(*bytes)) {
+        result.Problems << QStringLiteral("ligne sans « = », ignorée : %1").arg(shownText(line));
+        // A printer named on such a line was named all the same: kept as written, which no
+        // queue can be called, it stops printing with an error rather than print elsewhere.
+        if (s.PrinterName.isEmpty() && line.startsWith(QLatin1String("printer ")))
+            s.PrinterName = line;
+    }
+    // Empty, like an absent key: the printer's own default.
+    if (const auto value = text(kDuplex); value && !value->isEmpty()) {
         if (const auto on = parseBool(*value))
             s.Duplex = *on;
         else
@@ -458,7 +483,7 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     text += QStringLiteral("\n[printing]\n");
     text += s.PrinterName.isEmpty() ? QStringLiteral("printer=\n")
                                     : QStringLiteral("printer=\"%1\"\n").arg(s.PrinterName);
-    text += QStringLiteral("duplex=%1\n").arg(yesNo(s.Duplex));
+    text += QStringLiteral("duplex=%1\n").arg(s.Duplex ? yesNo(*s.Duplex) : QString());
 
     // Written whole beside the file and renamed over it: a crash never leaves half a file.
     QSaveFile file(path);
@@ -497,8 +522,9 @@ void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsR
     ApplyPresets(form, commandLine);
     // Without a chosen printer the default one is found at first use, as always.
     const QString printerName = saved.Settings.PrinterName;
-    const bool duplex = commandLine.Duplex.value_or(saved.Settings.Duplex);
-    if (!printerName.isEmpty() || duplex)
+    const std::optional<bool> duplex
+        = commandLine.Duplex ? commandLine.Duplex : saved.Settings.Duplex;
+    if (!printerName.isEmpty() || duplex.has_value())
         SetPrinter(SettingsPrinter(printerName, duplex, TForm1::ShowPrinterNotice));
     if (const QString warning = saved.Warning(); !warning.isEmpty())
         QTimer::singleShot(0, &form, [warning] {
@@ -519,8 +545,8 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.WeekNumbers = settings.WeekNumbers;
 }
 
-std::unique_ptr<TPrinter> SettingsPrinter(
-    const QString &printerName, bool duplex, std::function<void(const QString &)> notice)
+std::unique_ptr<TPrinter> SettingsPrinter(const QString &printerName, std::optional<bool> duplex,
+    std::function<void(const QString &)> notice)
 {
     return CreateSpoolerPrinter({ printerName, duplex, std::move(notice) });
 }

@@ -28,7 +28,8 @@ struct TOfficeSettings {
     bool HolidayNames = false;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     QString PrinterName; // empty: the system's default printer
-    bool Duplex = false;
+    // Two-sided (true) or one-sided (false) asked of the printer; unset: the printer's default.
+    std::optional<bool> Duplex;
 
     bool operator==(const TOfficeSettings &) const = default;
 };
@@ -79,7 +80,7 @@ void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsR
 
 // Gives the window's controls and sheet choices the settings' values; the date is left alone.
 void ApplySettings(TForm1 &form, const TOfficeSettings &settings);
-// The printer object for the settings' destination and duplex choice. Notices (a queue that
-// cannot print two-sided) go to `notice`.
-std::unique_ptr<TPrinter> SettingsPrinter(
-    const QString &printerName, bool duplex, std::function<void(const QString &)> notice);
+// The printer object for the settings' destination and duplex choice (unset: the printer's
+// default). Notices (a queue that cannot print two-sided) go to `notice`.
+std::unique_ptr<TPrinter> SettingsPrinter(const QString &printerName, std::optional<bool> duplex,
+    std::function<void(const QString &)> notice);

@@ -122,8 +122,10 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_printerNote->setAlignment(Qt::AlignLeft | Qt::AlignTop); // just under the printer's box
     // Room for two lines: the dialog keeps its size when a short outcome of the listing comes.
     m_printerNote->setMinimumHeight(2 * m_printerNote->fontMetrics().lineSpacing());
-    m_duplex = new QCheckBox(
-        QStringLiteral("Recto &verso (bord long), si l'imprimante le permet"), this);
+    // Three states: a queue may default to two sides, so one side has to be asked for too.
+    m_duplex = new QCheckBox(this);
+    m_duplex->setTristate(true);
+    connect(m_duplex, &QAbstractButton::clicked, this, [this] { showDuplexChoice(); });
 
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);
@@ -213,7 +215,27 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
     if (!settings.PrinterName.isEmpty() && m_printer->findData(settings.PrinterName) < 0)
         m_printer->addItem(settings.PrinterName, settings.PrinterName);
     m_printer->setCurrentIndex(m_printer->findData(settings.PrinterName));
-    m_duplex->setChecked(settings.Duplex);
+    m_duplex->setCheckState(!settings.Duplex ? Qt::PartiallyChecked
+            : *settings.Duplex               ? Qt::Checked
+                                             : Qt::Unchecked);
+    showDuplexChoice();
+}
+
+void TSettingsDialog::showDuplexChoice()
+{
+    // The box's text says what each of its states asks of the printer.
+    switch (m_duplex->checkState()) {
+    case Qt::Checked:
+        m_duplex->setText(QStringLiteral("Recto &verso (bord long), si l'imprimante le permet"));
+        break;
+    case Qt::Unchecked:
+        m_duplex->setText(FrenchSpacing(QStringLiteral("Recto &verso : non, recto seul")));
+        break;
+    case Qt::PartiallyChecked:
+        m_duplex->setText(
+            FrenchSpacing(QStringLiteral("Recto &verso : comme l'imprimante le fait par défaut")));
+        break;
+    }
 }
 
 void TSettingsDialog::showEvent(QShowEvent *event)
@@ -352,7 +374,8 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
     s.HolidayNames = m_holidayNames->isChecked();
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
     s.PrinterName = m_printer->currentData().toString();
-    s.Duplex = m_duplex->isChecked();
+    if (m_duplex->checkState() != Qt::PartiallyChecked)
+        s.Duplex = m_duplex->checkState() == Qt::Checked;
     return s;
 }
 

@@ -45,6 +45,7 @@ private:
     std::optional<TOfficeSettings> read(QString &error, QWidget *&field) const;
     // Grows the window to what its wrapped texts need at its width.
     void makeRoom();
+    void showDuplexChoice();
     void listQueues();
     void save();
     void reset();

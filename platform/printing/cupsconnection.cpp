@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string.h>
@@ -373,4 +374,16 @@ bool TSpoolerExchange::WaitForWorkers(std::chrono::milliseconds maxWait)
 {
     std::unique_lock lock(workers().mutex);
     return workers().ended.wait_for(lock, maxWait, [] { return workers().running == 0; });
+}
+
+bool TSpoolerExchange::AbandonedWorkPending()
+{
+    std::lock_guard lock(g_abandonedMutex);
+    return std::any_of(g_abandoned.begin(), g_abandoned.end(), [](const auto &weak) {
+        const auto exchange = weak.lock();
+        if (!exchange)
+            return false;
+        std::lock_guard lock(exchange->m_mutex);
+        return !exchange->m_settled;
+    });
 }

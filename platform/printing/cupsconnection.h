@@ -69,6 +69,8 @@ public:
     static void WaitForAbandonedWork(std::chrono::milliseconds maxWait);
     // Waits, at most maxWait, until no worker thread runs any more; false when one still does.
     static bool WaitForWorkers(std::chrono::milliseconds maxWait);
+    // Whether work that callers gave up on has still something to send.
+    static bool AbandonedWorkPending();
 
 private:
     struct PasswordRequest;

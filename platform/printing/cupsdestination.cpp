@@ -4,6 +4,9 @@
 #include "cupsconnection.h"
 #include "exceptions.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 const char *const A4Media = "iso_a4_210x297mm";
 constexpr double A4WidthMm = 210.0;
@@ -12,6 +15,21 @@ constexpr double A4HeightMm = 297.0;
 EPrinter failure(const QString &queue, ipp_status_t status)
 {
     return PrintFailure(queue, TSpoolerStatus { status, {} });
+}
+
+// The scheduler's rule for queue and instance names: each part something, without blanks,
+// control characters, quotes, backslashes, "?", "#" or "/", at most 127 bytes; one "/" between
+// them.
+bool isDestinationName(const QByteArray &queue, const QByteArray &instance, bool hasInstance)
+{
+    const auto part = [](const QByteArray &text) {
+        return !text.isEmpty() && text.size() <= 127
+            && std::none_of(text.begin(), text.end(), [](char c) {
+                   const auto byte = static_cast<unsigned char>(c);
+                   return byte <= ' ' || byte == 0x7f || std::strchr("/#?'\\\"", c);
+               });
+    };
+    return part(queue) && (!hasInstance || part(instance));
 }
 
 // A failure to report as such rather than as a destination that cannot do the job.
@@ -55,6 +73,7 @@ TCupsDest FindDestination(const QString &name, int timeoutMs)
 {
     struct Outcome {
         bool reached = false;
+        bool unknownInstance = false;
         cups_dest_t *dest = nullptr;
         TSpoolerStatus status;
         ~Outcome()
@@ -68,6 +87,12 @@ TCupsDest FindDestination(const QString &name, int timeoutMs)
     const qsizetype slash = name.indexOf(u'/');
     const QByteArray requested = (slash < 0 ? name : name.left(slash)).toUtf8();
     const QByteArray instance = slash < 0 ? QByteArray() : name.mid(slash + 1).toUtf8();
+    // The spooler takes an empty queue name for its default, so "/x" or "/" would print there:
+    // a name that no queue can have is refused without asking.
+    if (!name.isEmpty() && !isDestinationName(requested, instance, slash >= 0))
+        throw EPrinter(QStringLiteral("L'imprimante « %1 » est introuvable : ce n'est pas un nom "
+                                      "de file d'impression")
+                           .arg(name));
     auto exchange = TSpoolerExchange::Create(name);
     const bool answered = exchange->Run(
         [outcome, requested, instance](TSpoolerExchange &x) {
@@ -80,10 +105,23 @@ TCupsDest FindDestination(const QString &name, int timeoutMs)
                 = cupsGetNamedDest(http, requested.isEmpty() ? nullptr : requested.constData(),
                     instance.isEmpty() ? nullptr : instance.constData());
             outcome->status = TSpoolerStatus::Last();
+            // The spooler makes up any instance asked for, without options: one that was never
+            // saved (lpoptions) would print without the options it was named for.
+            if (outcome->dest && !instance.isEmpty()) {
+                cups_dest_t *dests = nullptr;
+                const int count = cupsGetDests2(http, &dests);
+                outcome->unknownInstance
+                    = !cupsGetDest(requested.constData(), instance.constData(), count, dests);
+                cupsFreeDests(count, dests);
+            }
         },
         timeoutMs);
     if (!answered)
         throw failure(name, IPP_STATUS_ERROR_TIMEOUT);
+    if (outcome->unknownInstance)
+        throw EPrinter(QStringLiteral("L'imprimante « %1 » est introuvable : la file « %2 » n'a "
+                                      "pas d'instance « %3 »")
+                           .arg(name, QString::fromUtf8(requested), QString::fromUtf8(instance)));
     if (!outcome->reached)
         throw failure(name, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     if (!outcome->dest) {
@@ -169,6 +207,7 @@ TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
                 http, d, info, CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT);
             s.duplex
                 = cupsCheckDestSupported(http, d, info, CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT);
+            s.oneSided = cupsCheckDestSupported(http, d, info, CUPS_SIDES, CUPS_SIDES_ONE_SIDED);
             cups_size_t size;
             // A destination that does not tell its margins for A4 is taken to print to the edges.
             if (cupsGetDestMediaByName(http, d, info, A4Media, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {

@@ -25,6 +25,7 @@ struct TDestinationSettings {
     bool colour = false;
     bool portrait = false;
     bool duplex = false; // two-sided, long edge
+    bool oneSided = false;
 };
 
 // The named destination, or the default one when the name is empty. Throws EPrinter when

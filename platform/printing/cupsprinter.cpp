@@ -226,11 +226,12 @@ void TCupsPrinter::submit(std::shared_ptr<const TDocumentData> pdf)
         SubmitDocument(m_destination, *m_settings, std::move(pdf),
             m_orientation == TPrinterOrientation::Portrait, m_duplex, m_timeoutMs);
     }
-    if (m_duplex && !m_settings->duplex && !m_oneSidedToldOnce) {
+    if (m_duplex == true && !m_settings->duplex && !m_oneSidedToldOnce) {
         m_oneSidedToldOnce = true;
+        // Told when the spooler has taken the job: a stopped queue has printed nothing yet.
         if (OnNotice)
             OnNotice(QStringLiteral("L'imprimante « %1 » n'imprime pas en recto verso : le "
-                                    "planning a été imprimé en recto seul")
+                                    "planning lui a été envoyé en recto seul")
                          .arg(DestinationName()));
     }
 }
@@ -252,6 +253,7 @@ const TSpoolerEntry &LinkedSpooler()
         [](int timeoutMs) {
             return TSpoolerExchange::WaitForWorkers(std::chrono::milliseconds(timeoutMs));
         },
+        [] { return TSpoolerExchange::AbandonedWorkPending(); },
     };
     return entry;
 }

@@ -45,10 +45,11 @@ public:
     QString DestinationName() const override;
     // Prints on the named queue instead of the default one; takes effect before first use.
     void SetRequestedDestination(const QString &name) { m_requestedName = name; }
-    // Prints on both sides of the sheet (long edge) where the destination can; where it cannot,
-    // prints one-sided and tells OnNotice so, once for this printer object.
-    void SetDuplex(bool duplex) { m_duplex = duplex; }
-    bool Duplex() const { return m_duplex; }
+    // true: prints on both sides of the sheet (long edge) where the destination can; where it
+    // cannot, prints one-sided and tells OnNotice so, once for this printer object. false: one
+    // side, even where the destination defaults to two. Unset: the destination's default.
+    void SetDuplex(std::optional<bool> duplex) { m_duplex = duplex; }
+    std::optional<bool> Duplex() const { return m_duplex; }
     // Receives what the user should know about a job that was printed all the same.
     std::function<void(const QString &message)> OnNotice;
     // True while the spooler is being asked; the window's events run meanwhile.
@@ -69,7 +70,7 @@ private:
     QString m_outputPath;
     QString m_requestedName; // empty: the default destination
     int m_timeoutMs = 10000;
-    bool m_duplex = false;
+    std::optional<bool> m_duplex;
     bool m_oneSidedToldOnce = false;
     TCupsDest m_destination;
     std::optional<TDestinationSettings> m_settings; // once the destination answered

@@ -30,7 +30,8 @@ void cancel(TSpoolerExchange &x, cups_dest_t *dest, int jobId)
 } // namespace
 
 void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
-    std::shared_ptr<const TDocumentData> pdf, bool portrait, bool twoSided, int timeoutMs)
+    std::shared_ptr<const TDocumentData> pdf, bool portrait, std::optional<bool> twoSided,
+    int timeoutMs)
 {
     // A failure until the work says otherwise.
     auto outcome = std::make_shared<TSpoolerStatus>(
@@ -59,10 +60,13 @@ void SubmitDocument(const TCupsDest &dest, const TDestinationSettings &settings,
             if (portrait && settings.portrait)
                 numOptions = cupsAddOption(
                     CUPS_ORIENTATION, CUPS_ORIENTATION_PORTRAIT, numOptions, &options);
-            // Asked for only when wanted: otherwise the queue's own default stands, as always.
-            if (twoSided && settings.duplex)
+            // Asked for only when chosen: otherwise the queue's own default stands, as always.
+            // One side is asked for outright, since the queue or instance may default to two.
+            if (twoSided == true && settings.duplex)
                 numOptions = cupsAddOption(
                     CUPS_SIDES, CUPS_SIDES_TWO_SIDED_PORTRAIT, numOptions, &options);
+            else if (twoSided == false && settings.oneSided)
+                numOptions = cupsAddOption(CUPS_SIDES, CUPS_SIDES_ONE_SIDED, numOptions, &options);
 
             // An instance (QUEUE/INSTANCE) is nothing but its saved options: they apply where
             // the planning sets none of its own.

@@ -22,6 +22,7 @@ extern "C" Q_DECL_EXPORT const TSpoolerEntry *TempadixSpooler()
         },
         [](int timeoutMs) { LinkedSpooler().waitForAbandonedWork(timeoutMs); },
         [](int timeoutMs) { return LinkedSpooler().waitForWorkers(timeoutMs); },
+        [] { return LinkedSpooler().abandonedWorkPending(); },
     };
     return &entry;
 }

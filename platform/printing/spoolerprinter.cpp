@@ -2,9 +2,11 @@
 #include "spoolerprinter.h"
 
 #include "exceptions.h"
+#include "modulefile.h"
 #include "termination.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibrary>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,14 @@ const TSpoolerEntry &spooler()
     const QStringList folders { QCoreApplication::applicationDirPath(),
         QStringLiteral(TEMPADIX_LIBDIR) };
     QString path;
+    QString broken;
     for (const QString &folder : folders) {
         path = folder + QLatin1Char('/') + QLatin1String(SpoolerModuleFile);
+        // Loading a file cut short kills the program: such a file is never handed to the loader.
+        if (QFileInfo::exists(path) && !IsWholeElfFile(path)) {
+            broken = path;
+            continue;
+        }
         // Never unloaded, not even by Qt at exit: a worker thread given up on may still run its
         // code.
         QLibrary library(path);
@@ -47,6 +55,10 @@ const TSpoolerEntry &spooler()
         if (entry && (loaded = entry()))
             return *loaded;
     }
+    if (!broken.isEmpty())
+        throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas "
+                                      "être chargé : le fichier est endommagé ou incomplet")
+                           .arg(broken));
     // The installed place, tried last, is the one to name.
     throw EPrinter(QStringLiteral("Le module d'impression « %1 » est absent ou ne peut pas être "
                                   "chargé")
@@ -133,7 +145,13 @@ int EndSpoolerWork(int status)
     return status;
 }
 
+bool AbandonedSpoolerWorkPending()
+{
+    const TSpoolerEntry *entry = linkedSpooler() ? linkedSpooler() : loadedSpooler();
+    return entry && entry->abandonedWorkPending();
+}
+
 std::unique_ptr<TPrinter> CreateSystemPrinter(const QString &destination)
 {
-    return CreateSpoolerPrinter({ destination, false, {} });
+    return CreateSpoolerPrinter({ destination, std::nullopt, {} });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The printer object for a spooler destination. Its implementation, with the spooler library
 // and all that library pulls in (TLS, Kerberos, service discovery), is a module of its own,
@@ -20,8 +21,10 @@ public:
 
 struct TSpoolerOptions {
     QString destination; // empty: the default destination
-    // Both sides of the sheet where the destination can; where it cannot, one side and a notice.
-    bool duplex = false;
+    // true: both sides of the sheet where the destination can; where it cannot, one side and a
+    // notice. false: one side, whatever the destination defaults to. Unset: the destination's
+    // own default.
+    std::optional<bool> duplex;
     // Receives what the user should know about a job that was printed all the same.
     std::function<void(const QString &message)> notice;
 };
@@ -40,6 +43,8 @@ void WaitForAbandonedSpoolerWork(int timeoutMs);
 // the module's code, so while one still runs after a short wait the program ends here, its
 // output flushed, without running the exit handlers under it.
 int EndSpoolerWork(int status);
+// Whether spooler work that a wait gave up on has still something to send (a job to cancel).
+bool AbandonedSpoolerWorkPending();
 
 // What the spooler module takes from the program that loads it: it has its own copy of the
 // platform's state, so the program's termination request and password prompt are handed over.
@@ -55,6 +60,7 @@ struct TSpoolerEntry {
     void (*waitForAbandonedWork)(int timeoutMs);
     // False when a worker thread still runs after timeoutMs.
     bool (*waitForWorkers)(int timeoutMs);
+    bool (*abandonedWorkPending)();
 };
 using TSpoolerEntryFunction = const TSpoolerEntry *(*)();
 inline constexpr char SpoolerEntryName[] = "TempadixSpooler";

@@ -73,11 +73,15 @@ QString header(const QDate &day)
 const QString Queue = QStringLiteral("tempadix-cli");
 
 // Stands between the program and the scheduler's socket, and holds everything back from the
-// moment a job is requested until told to let it through: a scheduler that stalls right then.
-// What a client sent before it went away still arrives, as from a socket's buffer.
+// moment a request of the given IPP operation starts (Create-Job, 5, by default; 0: never)
+// until told to let it through: a scheduler that stalls right then. What a client sent before
+// it went away still arrives, as from a socket's buffer, and like a socket it takes only so
+// much before the client has to wait.
 class StallingRelay : public QObject {
 public:
-    explicit StallingRelay(const QString &scheduler) : m_scheduler(scheduler)
+    explicit StallingRelay(
+        const QString &scheduler, int operation = 5, bool onlyThatRequest = false)
+        : m_scheduler(scheduler), m_operation(operation), m_onlyThatRequest(onlyThatRequest)
     {
         QLocalServer::removeServer(path());
         m_server.listen(path());
@@ -97,11 +101,24 @@ public:
     }
     QString path() const { return m_scheduler + QStringLiteral(".relay"); }
     bool Stalled() const { return m_stalled; }
+    // Every client has gone, and what it sent is here.
+    bool ClientsGone() const
+    {
+        return std::all_of(
+            m_pairs.begin(), m_pairs.end(), [](const Pair *pair) { return pair->clientGone; });
+    }
     void Release()
     {
         m_stalled = false;
+        m_released = true;
         for (Pair *pair : std::as_const(m_pairs))
-            flush(pair);
+            take(pair);
+    }
+    // Called once the client has made its count-th connection.
+    void OnConnection(int count, std::function<void()> then)
+    {
+        m_connectionCount = count;
+        m_onConnection = std::move(then);
     }
 
 private:
@@ -109,32 +126,27 @@ private:
         QLocalSocket *client;
         QLocalSocket *upstream;
         QByteArray held;
-        QByteArray seen; // the request so far, to find a job's creation
+        QByteArray seen; // the request's start, to find its operation
         bool clientGone = false;
+        bool stalled = false; // the connection whose request stalled
     };
+    // What a socket takes before its writer waits.
+    static constexpr qint64 Capacity = 256 * 1024;
 
     void relay(QLocalSocket *client)
     {
         auto *pair = new Pair { client, new QLocalSocket(this), {}, {} };
         m_pairs.append(pair);
+        client->setReadBufferSize(Capacity);
         pair->upstream->connectToServer(m_scheduler);
         pair->upstream->waitForConnected(5000);
-        connect(client, &QLocalSocket::readyRead, this, [this, pair] {
-            const QByteArray data = pair->client->readAll();
-            pair->seen += data;
-            // An IPP request whose operation is Create-Job (5), after its HTTP header.
-            static const QRegularExpression createJob(
-                QStringLiteral("\\r\\n\\r\\n[\\x01\\x02].\\x00\\x05"),
-                QRegularExpression::DotMatchesEverythingOption);
-            if (!m_stalled && QString::fromLatin1(pair->seen).contains(createJob))
-                m_stalled = true;
-            pair->held += data;
-            flush(pair);
-        });
+        connect(client, &QLocalSocket::readyRead, this, [this, pair] { take(pair); });
         connect(client, &QLocalSocket::disconnected, this, [this, pair] {
             pair->clientGone = true;
-            flush(pair);
+            take(pair);
         });
+        if (m_pairs.size() == m_connectionCount && m_onConnection)
+            m_onConnection();
         connect(pair->upstream, &QLocalSocket::readyRead, this, [pair] {
             const QByteArray answer = pair->upstream->readAll();
             if (!pair->clientGone)
@@ -142,9 +154,29 @@ private:
         });
     }
 
+    void take(Pair *pair)
+    {
+        if (m_stalled && pair->stalled && pair->held.size() >= Capacity)
+            return;
+        const QByteArray data = pair->client->readAll();
+        if (pair->seen.size() < 4096)
+            pair->seen += data.left(4096);
+        // An IPP request of the operation, after its HTTP header and a chunk's length.
+        const QRegularExpression request(
+            QStringLiteral("\\r\\n\\r\\n(?:[0-9a-fA-F]+\\r\\n)?[\\x01\\x02].\\x00\\x%1")
+                .arg(m_operation, 2, 16, QLatin1Char('0')),
+            QRegularExpression::DotMatchesEverythingOption);
+        if (!m_released && m_operation && QString::fromLatin1(pair->seen).contains(request)) {
+            m_stalled = true;
+            pair->stalled = true;
+        }
+        pair->held += data;
+        flush(pair);
+    }
+
     void flush(Pair *pair)
     {
-        if (m_stalled)
+        if (m_stalled && (pair->stalled || !m_onlyThatRequest))
             return;
         pair->upstream->write(std::exchange(pair->held, {}));
         pair->upstream->flush();
@@ -153,9 +185,14 @@ private:
     }
 
     QString m_scheduler;
+    const int m_operation;
+    const bool m_onlyThatRequest;
     QLocalServer m_server;
     QList<Pair *> m_pairs;
     bool m_stalled = false;
+    bool m_released = false; // a scheduler stalls once
+    int m_connectionCount = 0;
+    std::function<void()> m_onConnection;
 };
 
 } // namespace
@@ -179,8 +216,12 @@ private slots:
     void targetsTheUserMayNotWrite();
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
+    void missingQueueSendsNothing_data();
     void missingQueueSendsNothing();
+    void stalledSchedulerKeepsNoJob_data();
     void stalledSchedulerKeepsNoJob();
+    void interruptedPrintKeepsNoJob_data();
+    void interruptedPrintKeepsNoJob();
     void interruptedRunLeavesNothing_data();
     void interruptedRunLeavesNothing();
     void helpAndVersionReportWriteErrors_data();
@@ -581,47 +622,149 @@ void TestBatch::printsOneJobOnTheSpooler()
     QVERIFY(PdfText(output, 2 * weeks).contains(label));
 }
 
+void TestBatch::missingQueueSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // the run's last line
+    const auto notAName = [](const QString &name) {
+        return QStringLiteral("L'imprimante «\u00A0%1\u00A0» est introuvable\u00A0: ce n'est pas "
+                              "un nom de file d'impression")
+            .arg(name);
+    };
+    QTest::newRow("--printer absente") << QByteArray() << QStringList { "--printer", "absente" }
+                                       << QStringLiteral("L'imprimante «\u00A0absente\u00A0» est "
+                                                         "introuvable");
+    // The spooler would take an empty queue name for its default one.
+    QTest::newRow("--printer /x") << QByteArray() << QStringList { "--printer", "/x" }
+                                  << notAName("/x");
+    QTest::newRow("--printer /") << QByteArray() << QStringList { "--printer=/" } << notAName("/");
+    QTest::newRow("an instance never saved")
+        << QByteArray() << QStringList { "--printer", Queue + "/typo" }
+        << QStringLiteral("L'imprimante «\u00A0%1/typo\u00A0» est introuvable\u00A0: la file "
+                          "«\u00A0%1\u00A0» n'a pas d'instance «\u00A0typo\u00A0»")
+               .arg(Queue);
+    // A saved name that cannot be a queue's is still the printer that was named.
+    QTest::newRow("saved with a blank") << QByteArray("[printing]\nprinter=Accueil 2\n")
+                                        << QStringList { "--print" } << notAName("Accueil 2");
+    QTest::newRow("saved in single quotes") << QByteArray("[printing]\nprinter='Simplex'\n")
+                                            << QStringList { "--print" } << notAName("'Simplex'");
+    QTest::newRow("saved with an empty instance")
+        << QByteArray("[printing]\nprinter=" + Queue.toUtf8() + "/\n") << QStringList { "--print" }
+        << notAName(Queue + "/");
+    QTest::newRow("saved without \"=\"")
+        << QByteArray("[printing]\nprinter " + Queue.toUtf8() + "\n") << QStringList { "--print" }
+        << notAName("printer " + Queue);
+}
+
+// A printer that was named and cannot be used stops the run: nothing goes to another printer.
 void TestBatch::missingQueueSendsNothing()
 {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     CupsScheduler scheduler;
     if (!startScheduler(scheduler))
         return;
-    const Run run = runProgram({ "--printer", "absente", "--weeks", "2" });
+    writeSettings(settings);
+    const Run run = runProgram(arguments << QStringLiteral("--weeks=2"));
+    writeSettings(QByteArray());
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err,
-        QStringLiteral("tempadix\u00A0: L'imprimante «\u00A0absente\u00A0» est introuvable\n"));
+    QVERIFY2(run.err.endsWith(QStringLiteral("tempadix\u00A0: ") + message + u'\n'),
+        qPrintable(run.err));
+    // A saved name that is wrong is also told when the file is read.
+    QCOMPARE(run.err.count(QStringLiteral("tempadix\u00A0:")), settings.isNull() ? 1 : 2);
     QCOMPARE(scheduler.JobCount(), 0);
+}
+
+void TestBatch::stalledSchedulerKeepsNoJob_data()
+{
+    QTest::addColumn<bool>("stopScheduler");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("answers held from the job's request") << false << QStringList {};
+    // Then the request that creates the job has been sent and waits in the scheduler's socket.
+    QTest::newRow("scheduler stopped 10 ms after the third connection, 1000 weeks")
+        << true << QStringList { "--weeks", "1000" };
 }
 
 // The job requested when the scheduler stalled is cancelled before the run ends: a batch run
 // has no window living on to see to it, and the scheduler would keep an empty job for
-// 15 minutes.
+// 15 minutes. The run says why it waits.
 void TestBatch::stalledSchedulerKeepsNoJob()
 {
+    QFETCH(bool, stopScheduler);
+    QFETCH(QStringList, arguments);
     CupsScheduler scheduler;
     if (!startScheduler(scheduler))
         return;
-    StallingRelay relay(QFile::decodeName(qgetenv("CUPS_SERVER")));
+    StallingRelay relay(QFile::decodeName(qgetenv("CUPS_SERVER")), stopScheduler ? 0 : 5);
+    bool stopped = false;
+    if (stopScheduler)
+        relay.OnConnection(
+            3, [&] { QTimer::singleShot(10, [&] { stopped = scheduler.Pause(); }); });
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CUPS_SERVER"), relay.path());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TEMPADIX_PROGRAM), { "--printer", Queue, "--date", "2025-03-03" });
+    process.start(QStringLiteral(TEMPADIX_PROGRAM),
+        QStringList { "--printer", Queue, "--date", "2025-03-03" } + arguments);
 
-    // The program gives up waiting after its 10 seconds and says so; then the scheduler
-    // answers again.
+    // The program gives up waiting after its 10 seconds and says so, and that it cancels the
+    // job; then the scheduler answers again.
     QString err;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (err += QString::fromUtf8(process.readAllStandardError())).contains(u'\n'), 60000);
-    QVERIFY(relay.Stalled());
-    QVERIFY2(err.startsWith(QStringLiteral("tempadix\u00A0: Le document n'a pas pu être imprimé "
-                                           "sur «\u00A0tempadix-cli\u00A0»\u00A0: le service "
-                                           "d'impression n'a pas répondu à temps")),
-        qPrintable(err));
-    relay.Release();
+        (err += QString::fromUtf8(process.readAllStandardError())).count(u'\n') >= 2, 120000);
+    QVERIFY(stopScheduler ? stopped : relay.Stalled());
+    QCOMPARE(err,
+        QStringLiteral("tempadix\u00A0: Le document n'a pas pu être imprimé sur "
+                       "«\u00A0tempadix-cli\u00A0»\u00A0: le service d'impression n'a pas "
+                       "répondu à temps\ntempadix\u00A0: Annulation du travail auprès du service "
+                       "d'impression (jusqu'à deux minutes s'il ne répond pas)\n"));
+    QVERIFY(process.state() == QProcess::Running);
+    if (stopScheduler)
+        QVERIFY(scheduler.Resume());
+    else
+        relay.Release();
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
     QCOMPARE(process.exitCode(), 1);
     QVERIFY2(scheduler.WaitForFinishedJobs(1, 20000), qPrintable(scheduler.LogTail()));
+    const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY(!jobs.first().completed);
+}
+
+void TestBatch::interruptedPrintKeepsNoJob_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A job whose document is on its way when the run is ended by a signal is cancelled before the
+// program dies of it: the scheduler would hold it, empty, for 15 minutes.
+void TestBatch::interruptedPrintKeepsNoJob()
+{
+    QFETCH(int, signal);
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    // The document's connection held from its start on: the job exists, its document half
+    // sent, and the scheduler answers other requests.
+    StallingRelay relay(QFile::decodeName(qgetenv("CUPS_SERVER")), 6, true);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CUPS_SERVER"), relay.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TEMPADIX_PROGRAM),
+        { "--printer", Queue, "--date", "2025-03-03", "--weeks", "200" });
+    QTRY_VERIFY_WITH_TIMEOUT(relay.Stalled(), 60000);
+    ::kill(pid_t(process.processId()), signal);
+    // The relay lives on the test's events: waited for without blocking them.
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QTRY_VERIFY(relay.ClientsGone());
+    relay.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler.WaitForFinishedJobs(1, 0), 20000);
     const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
     QCOMPARE(jobs.size(), 1);
     QVERIFY(!jobs.first().completed);
@@ -792,34 +935,53 @@ void TestBatch::settingsChooseTheQueueAndSides_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("queue"); // empty: no job at all
-    QTest::addColumn<bool>("twoSided");
+    QTest::addColumn<QString>("sides"); // as the job holds it; empty: not asked, none default
     QTest::addColumn<QString>("err");
 
     const QByteArray accueil = "[printing]\nprinter=Accueil\nduplex=true\n";
+    const QString twoSided = QStringLiteral("two-sided-long-edge");
+    const QString oneSided = QStringLiteral("one-sided");
     QTest::newRow("the saved queue, two-sided")
-        << accueil << QStringList { "--print" } << 0 << "Accueil" << true << QString();
+        << accueil << QStringList { "--print" } << 0 << "Accueil" << twoSided << QString();
     QTest::newRow("two-sided asked of a one-sided queue, said once")
         << QByteArray("[printing]\nprinter=" + Queue.toUtf8() + "\nduplex=true\n")
-        << QStringList { "--print", "--weeks", "2" } << 0 << Queue << false
+        << QStringList { "--print", "--weeks", "2" } << 0 << Queue << QString()
         << QStringLiteral("tempadix\u00A0: L'imprimante «\u00A0%1\u00A0» n'imprime pas en recto "
-                          "verso\u00A0: le planning a été imprimé en recto seul\n")
+                          "verso\u00A0: le planning lui a été envoyé en recto seul\n")
                .arg(Queue);
     QTest::newRow("--printer overrides the saved queue")
         << accueil << QStringList { "--printer", "default", "--no-duplex" } << 0 << "default"
-        << false << QString();
+        << oneSided << QString();
     QTest::newRow("--no-duplex overrides the saved choice")
-        << accueil << QStringList { "--print", "--no-duplex" } << 0 << "Accueil" << false
+        << accueil << QStringList { "--print", "--no-duplex" } << 0 << "Accueil" << oneSided
         << QString();
     QTest::newRow("--duplex without a settings file")
-        << QByteArray() << QStringList { "--printer=Accueil", "--duplex" } << 0 << "Accueil" << true
-        << QString();
+        << QByteArray() << QStringList { "--printer=Accueil", "--duplex" } << 0 << "Accueil"
+        << twoSided << QString();
     QTest::newRow("--no-settings: the default printer, as described")
-        << accueil << QStringList { "--print", "--no-settings" } << 0 << "default" << false
+        << accueil << QStringList { "--print", "--no-settings" } << 0 << "default" << QString()
         << QString();
+    QTest::newRow("--default-printer overrides the saved queue")
+        << QByteArray("[printing]\nprinter=Accueil\n") << QStringList { "--default-printer" } << 0
+        << "default" << QString() << QString();
     QTest::newRow("a saved queue that is gone: an error, never the default printer")
         << QByteArray("[printing]\nprinter=Salle-2\n") << QStringList { "--print" } << 1
-        << QString() << false
+        << QString() << QString()
         << QStringLiteral("tempadix\u00A0: L'imprimante «\u00A0Salle-2\u00A0» est introuvable\n");
+
+    // A queue whose administrator made two sides its default: one side is asked for outright.
+    QTest::newRow("--no-duplex on a queue that defaults to two sides")
+        << QByteArray() << QStringList { "--printer", "Recto-verso", "--no-duplex" } << 0
+        << "Recto-verso" << oneSided << QString();
+    QTest::newRow("duplex=false on a queue that defaults to two sides")
+        << QByteArray("[printing]\nprinter=Recto-verso\nduplex=false\n")
+        << QStringList { "--print" } << 0 << "Recto-verso" << oneSided << QString();
+    QTest::newRow("no choice: the queue's default stands")
+        << QByteArray("[printing]\nprinter=Recto-verso\nduplex=\n") << QStringList { "--print" }
+        << 0 << "Recto-verso" << twoSided << QString();
+    QTest::newRow("--no-duplex on an instance that defaults to two sides")
+        << QByteArray() << QStringList { "--printer", Queue + "/recto-verso", "--no-duplex" } << 0
+        << Queue << oneSided << QString();
 }
 
 // The job's queue and its sides attribute, as the scheduler keeps them.
@@ -829,13 +991,20 @@ void TestBatch::settingsChooseTheQueueAndSides()
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
     QFETCH(QString, queue);
-    QFETCH(bool, twoSided);
+    QFETCH(QString, sides);
     QFETCH(QString, err);
     CupsScheduler scheduler;
     if (!startScheduler(scheduler))
         return;
-    QVERIFY2(scheduler.AddQueue(QStringLiteral("Accueil"), false, {}, true),
+    QVERIFY2(scheduler.AddQueue(QStringLiteral("Accueil"), false, {}, true)
+            && scheduler.AddQueue(QStringLiteral("Recto-verso"), false, {}, true)
+            && scheduler.SetQueueOption(
+                QStringLiteral("Recto-verso"), QStringLiteral("sides-default=two-sided-long-edge")),
         qPrintable(scheduler.Error()));
+    QFile options(QFile::decodeName(qgetenv("CUPS_SERVERROOT")) + QStringLiteral("/lpoptions"));
+    QVERIFY(options.open(QIODevice::WriteOnly));
+    options.write("Dest " + Queue.toUtf8() + "/recto-verso sides=two-sided-long-edge\n");
+    options.close();
     writeSettings(settings);
     const Run run = runProgram(arguments << QStringLiteral("--date=2025-03-03"),
         { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
@@ -851,11 +1020,7 @@ void TestBatch::settingsChooseTheQueueAndSides()
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.first().queue, queue);
     QVERIFY(jobs.first().completed);
-    if (twoSided)
-        QCOMPARE(jobs.first().sides, QStringLiteral("two-sided-long-edge"));
-    else
-        QVERIFY2(jobs.first().sides.isEmpty() || jobs.first().sides == QLatin1String("one-sided"),
-            qPrintable(jobs.first().sides));
+    QCOMPARE(jobs.first().sides, sides);
 }
 
 // A broken file stops nothing: one warning names each bad value, which falls back.

@@ -26,6 +26,8 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("file=%1").arg(c.PdfPath);
     if (!c.PrinterName.isEmpty())
         parts << QStringLiteral("queue=%1").arg(c.PrinterName);
+    if (c.DefaultPrinter)
+        parts << QStringLiteral("default-printer");
     if (c.Paper != QPageSize::A4)
         parts << QStringLiteral("paper=%1").arg(QPageSize(c.Paper).key());
     if (c.Weeks != 1)
@@ -40,7 +42,7 @@ QString describe(const TCommandLine &c)
             hours << QString::number(h);
         parts << QStringLiteral("hours=%1").arg(hours.join(u','));
     }
-    if (c.Zone && *c.Zone != THolidayZone::None)
+    if (c.Zone)
         parts << QStringLiteral("zone=%1").arg(int(*c.Zone));
     if (c.HolidayNames)
         parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
@@ -160,6 +162,15 @@ void TestCommandLine::options_data()
     row("--hours=H1,...,H7", { "--hours=0,1,2,10, 11,12,8" }, "window hours=0,1,2,10,11,12,8");
     row("--zone NAME", { "--zone", "Alsace-Moselle" }, "window zone=1");
     row("--zone=number", { "--zone=974" }, "window zone=5");
+    // National holidays only, whatever zone the settings name.
+    row("--zone aucune", { "--zone", "aucune" }, "window zone=0");
+    row("--zone=none", { "--print", "--zone=None" }, "print zone=0");
+    // The system's default printer, whatever printer the settings name.
+    row("--default-printer", { "--default-printer" }, "print default-printer");
+    row("the last of --printer and --default-printer counts",
+        { "--printer", "bureau", "--default-printer" }, "print default-printer");
+    row("--printer after --default-printer", { "--default-printer", "--printer=bureau" },
+        "print queue=bureau");
     row("--paper NAME", { "--pdf", "p.pdf", "--paper", "a5" }, "pdf file=p.pdf paper=A5");
     row("--paper=NAME", { "--pdf=p.pdf", "--paper=Letter" }, "pdf file=p.pdf paper=Letter");
     row("--paper A4", { "--pdf=p.pdf", "--paper=A4" }, "pdf file=p.pdf");
@@ -253,7 +264,7 @@ void TestCommandLine::usageErrors_data()
             hoursHint },
         { "an empty hour", "--hours", "8,8,,8,8,8,8", "heures incorrectes", hoursHint },
         { "unknown zone", "--zone", "bretagne", "zone inconnue",
-            "(alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
+            "(aucune, alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
             "saint-barthelemy, saint-martin)" },
         { "unknown paper", "--paper", "A3", "format de papier inconnu", "(A4, A5 ou letter)" },
         { "opening on the quarter", "--opening", "lun=8:15-12", "heures d'ouverture incorrectes",
@@ -323,9 +334,9 @@ void TestCommandLine::helpAndManualListTheSameOptions()
         QRegularExpression(QStringLiteral(R"(\n {2,}(?:-([a-zA-Z]), )?--([a-z]+(?:-[a-z]+)*))"),
             QRegularExpression::MultilineOption));
 
-    const QSet<QString> expected { "pdf", "print", "printer", "date", "weeks", "slot", "hours",
-        "opening", "breaks", "closed", "zone", "paper", "holiday-names", "week-numbers", "duplex",
-        "no-settings", "help", "h", "version", "V" };
+    const QSet<QString> expected { "pdf", "print", "printer", "default-printer", "date", "weeks",
+        "slot", "hours", "opening", "breaks", "closed", "zone", "paper", "holiday-names",
+        "week-numbers", "duplex", "no-settings", "help", "h", "version", "V" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {

@@ -34,7 +34,9 @@ QString describe(const TOfficeSettings &s)
                        .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
                            s.HolidayNames ? QStringLiteral("yes") : QStringLiteral("no"),
                            WeekNumberingName(s.WeekNumbers), s.PrinterName,
-                           s.Duplex ? QStringLiteral("yes") : QStringLiteral("no"));
+                           !s.Duplex       ? QString()
+                               : *s.Duplex ? QStringLiteral("yes")
+                                           : QStringLiteral("no"));
     // The office's week only where it is set, as the file writes it.
     for (const auto &[key, value] : { std::pair { "opening", FormatOpening(s.Week) },
              std::pair { "breaks", FormatBreaks(s.Week) },
@@ -46,7 +48,7 @@ QString describe(const TOfficeSettings &s)
 }
 
 const QString Defaults
-    = QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=no");
+    = QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=");
 
 // The example that the manual gives, comments included.
 const QByteArray ManualExample = "[planning]\n"
@@ -140,6 +142,8 @@ private slots:
     void dialogResetRemovesTheFile();
     void dialogRefusesBadValues_data();
     void dialogRefusesBadValues();
+    void sidesChoiceHasThreeStates_data();
+    void sidesChoiceHasThreeStates();
     void dialogListsTheQueues();
     void dialogStaysUsableWhileTheSpoolerIsSilent();
     void dialogNotesLeaveTheBoxesClear_data();
@@ -200,14 +204,22 @@ void TestSettings::readsSettingsFiles_data()
         "[planning]\nhours=\"7,8,9,10,11,12,0\"\nzone=974\nweek-numbers=ISO\n"
         "[printing]\nprinter=Accueil/recto\n",
         QStringLiteral("slot=20 hours=7,8,9,10,11,12,0 zone=reunion names=no weeks=iso "
-                       "printer=Accueil/recto duplex=no"));
-    row("empty zone and printer", "[planning]\nzone=\n[printing]\nprinter=\n", Defaults);
+                       "printer=Accueil/recto duplex="));
+    row("empty zone, printer and duplex", "[planning]\nzone=\n[printing]\nprinter=\nduplex=\n",
+        Defaults);
+    // One side asked for, unlike no choice, where the printer's default stands.
+    row("one-sided", "[printing]\nduplex=false\n",
+        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=no"));
+    row("printer line without =", "[printing]\nprinter Accueil\n",
+        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer=printer Accueil "
+                       "duplex="),
+        { "ligne sans « = », ignorée : « printer Accueil »" });
     row("slot 0", "[planning]\nslot=0\nhours=9\n",
-        QStringLiteral("slot=20 hours=9 zone= names=no weeks=tempadix printer= duplex=no"),
+        QStringLiteral("slot=20 hours=9 zone= names=no weeks=tempadix printer= duplex="),
         { "[planning] slot = « 0 »" });
     row("slot text", "[planning]\nslot=vingt\n", Defaults, { "[planning] slot = « vingt »" });
     row("hour 13", "[planning]\nhours=8,8,8,8,8,8,13\nslot=15\n",
-        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"),
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex="),
         { "[planning] hours = « 8,8,8,8,8,8,13 »" });
     row("six hours", "[planning]\nhours=8,8,8,8,8,8\n", Defaults,
         { "[planning] hours = « 8,8,8,8,8,8 »" });
@@ -217,21 +229,23 @@ void TestSettings::readsSettingsFiles_data()
         { "[planning] holiday-names = « peut-être »" });
     row("US weeks", "[planning]\nweek-numbers=us\n", Defaults,
         { "[planning] week-numbers = « us »" });
+    // A printer that cannot be a queue's is kept: printing stops with an error naming it.
     row("printer with a blank", "[printing]\nprinter=Salle d'attente\nduplex=oui\n",
-        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer= duplex=yes"),
+        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer=Salle d'attente "
+                       "duplex=yes"),
         { "[printing] printer = « Salle d'attente »" });
     row("every value bad",
         "[planning]\nslot=-5\nhours=x\nzone=?\nholiday-names=2\nweek-numbers=\n"
         "[printing]\nprinter=a/b/c\nduplex=both\n",
-        Defaults,
+        QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer=a/b/c duplex="),
         { "[planning] slot", "[planning] hours", "[planning] zone", "[planning] holiday-names",
             "[planning] week-numbers", "[printing] printer", "[printing] duplex" });
     row("unknown keys", "[planning]\nslot=15\ncolour=red\n[other]\nkey=1\n",
-        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"),
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex="),
         { "réglage(s) inconnu(s), ignoré(s) : « [other] key », « [planning] colour »" });
     static const char junk[] = "\x7f"
                                "ELF\x02\x01\x01\0\0\0\xff\xfe=\n\x01\x02";
-    row("binary junk", QByteArray(junk, sizeof junk - 1), Defaults, { "" });
+    row("binary junk", QByteArray(junk, sizeof junk - 1), Defaults, { "", "ligne sans « = »" });
     row("a folder in its place", QByteArray("<folder>"), Defaults,
         { "le fichier n'a pas pu être lu" });
     // Read in place, these would stop the start for ever, or fill the memory.
@@ -243,12 +257,12 @@ void TestSettings::readsSettingsFiles_data()
     const QByteArray oneMebibyte
         = settings + QByteArray(1024 * 1024 - settings.size() - 1, ';') + '\n';
     row("1 MiB", oneMebibyte,
-        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex=no"));
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex="));
     row("1 MiB and one byte", oneMebibyte + '\n', Defaults,
         { "le fichier est trop grand (plus de 1\u00a0Mio)" });
     // The reader keeps the last one; the user is told which.
     row("a key twice", "[planning]\nslot=15\nhours=9\nslot=30\n",
-        QStringLiteral("slot=30 hours=9 zone= names=no weeks=tempadix printer= duplex=no"),
+        QStringLiteral("slot=30 hours=9 zone= names=no weeks=tempadix printer= duplex="),
         { "[planning] slot : donné 2 fois ; la dernière valeur, « 30 », est gardée" });
     row("a section twice",
         "[printing]\nduplex=false\n[planning]\nzone=guyane\n[printing]\n"
@@ -646,7 +660,7 @@ void TestSettings::oneSidedQueueIsToldOnce()
     TForm1 form;
     StartWindow(form, commandLine, ReadStartSettings(commandLine));
     const QString told = QStringLiteral("L'imprimante « Accueil » n'imprime pas en recto verso : "
-                                        "le planning a été imprimé en recto seul");
+                                        "le planning lui a été envoyé en recto seul");
     for (const QStringList &expected : { QStringList { told }, QStringList {} }) {
         RunHandler([&form] { form.Button1Click(); });
         QTest::qWait(50); // the notice comes once the job is over
@@ -727,8 +741,10 @@ void TestSettings::dialogFromTheKeyboard()
     QTRY_VERIFY(names->isChecked());
     QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // ISO 8601
-    QTest::keyClick(dialog, Qt::Key_V, Qt::AltModifier); // two-sided
-    QTRY_VERIFY(duplex->isChecked());
+    // From the printer's own default to two-sided.
+    QCOMPARE(duplex->checkState(), Qt::PartiallyChecked);
+    QTest::keyClick(dialog, Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(duplex->checkState(), Qt::Checked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(!dialog || !dialog->isVisible());
 
@@ -890,6 +906,32 @@ void TestSettings::dialogRefusesBadValues()
     QTRY_COMPARE(QApplication::focusWidget(), field(focus));
 }
 
+void TestSettings::sidesChoiceHasThreeStates_data()
+{
+    QTest::addColumn<std::optional<bool>>("duplex");
+    QTest::addColumn<int>("state"); // the dialog's box
+    QTest::newRow("the printer's default") << std::optional<bool>() << int(Qt::PartiallyChecked);
+    QTest::newRow("two-sided") << std::optional<bool>(true) << int(Qt::Checked);
+    QTest::newRow("one-sided") << std::optional<bool>(false) << int(Qt::Unchecked);
+}
+
+// Each choice goes through the file and the dialog as it is: one side is not "no choice".
+void TestSettings::sidesChoiceHasThreeStates()
+{
+    QFETCH(std::optional<bool>, duplex);
+    QFETCH(int, state);
+    TOfficeSettings s;
+    s.Duplex = duplex;
+    WriteSettings(path(), s);
+    const TSettingsRead read = ReadSettings(path());
+    QCOMPARE(read.Problems, QStringList());
+    QCOMPARE(read.Settings.Duplex, duplex);
+    TSettingsDialog dialog(read.Settings);
+    QCheckBox *box = dialog.findChildren<QCheckBox *>().last();
+    QCOMPARE(int(box->checkState()), state);
+    QCOMPARE(dialog.Settings()->Duplex, duplex);
+}
+
 // The printer is chosen among the spooler's queues, from the keyboard.
 void TestSettings::dialogListsTheQueues()
 {
@@ -933,7 +975,12 @@ void TestSettings::dialogStaysUsableWhileTheSpoolerIsSilent()
     QVERIFY(scheduler.Pause());
     TSettingsDialog dialog(TOfficeSettings {});
     dialog.QueueTimeout = 1500;
-    QCheckBox *names = dialog.findChildren<QCheckBox *>().at(0);
+    QCheckBox *names = nullptr;
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->text().startsWith(QStringLiteral("&Noms")))
+            names = box;
+    }
+    QVERIFY(names);
     auto *note = dialog.findChild<QLabel *>(QStringLiteral("printerNote"));
     QVERIFY(note);
     bool clickedDuringTheWait = false;

@@ -340,6 +340,12 @@ bool CupsScheduler::AddPasswordQueue(const QString &name, bool makeDefault)
                 QStringLiteral("printer-op-policy=password") });
 }
 
+bool CupsScheduler::SetQueueOption(const QString &name, const QString &option)
+{
+    return run(
+        QStringLiteral("lpadmin"), { QStringLiteral("-p"), name, QStringLiteral("-o"), option });
+}
+
 bool CupsScheduler::RemoveQueue(const QString &name)
 {
     return run(QStringLiteral("lpadmin"), { QStringLiteral("-x"), name });

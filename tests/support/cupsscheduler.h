@@ -56,6 +56,8 @@ public:
     // Adds a queue as AddQueue does whose jobs need the password of a system account (Basic
     // authentication, checked by the system); needs the loopback listener.
     bool AddPasswordQueue(const QString &name, bool makeDefault);
+    // Sets one of the queue's defaults as an administrator would (lpadmin -o NAME=VALUE).
+    bool SetQueueOption(const QString &name, const QString &option);
     bool RemoveQueue(const QString &name);
     bool RejectJobs(const QString &name);
     QString OutputFile(const QString &name) const;
