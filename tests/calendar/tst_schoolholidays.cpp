@@ -70,6 +70,8 @@ class TestSchoolHolidays : public QObject {
     Q_OBJECT
 
 private slots:
+    void zoneNames_data();
+    void zoneNames();
     void shippedDays_data();
     void shippedDays();
     void shippedLastKnown_data();
@@ -85,6 +87,43 @@ private slots:
     void import_data();
     void import();
 };
+
+// The zone a setting, an option or an export names, by key, by title or by académie.
+void TestSchoolHolidays::zoneNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key"); // empty: no zone
+    QTest::newRow("key") << "B"
+                         << "B";
+    QTest::newRow("export's zone") << "Zone C"
+                                   << "C";
+    QTest::newRow("lower case") << "zone a"
+                                << "A";
+    QTest::newRow("Corse") << "Corse"
+                           << "corse";
+    QTest::newRow("overseas with article and accent") << "La Réunion"
+                                                      << "reunion";
+    QTest::newRow("overseas as the export writes it") << "Réunion"
+                                                      << "reunion";
+    QTest::newRow("académie") << "Lyon"
+                              << "A";
+    QTest::newRow("académie with accent and dash") << "Orléans-Tours"
+                                                   << "B";
+    QTest::newRow("académie merged in 2020") << "Normandie"
+                                             << "B";
+    QTest::newRow("zone this program does not know") << "Polynésie"
+                                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestSchoolHolidays::zoneNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    const auto zone = SchoolZoneFromName(name);
+    QCOMPARE(zone ? SchoolZoneName(*zone) : QString(), key);
+}
 
 // The shipped calendar, against the decrees' dates: a holiday runs from its first day without
 // classes to the day before classes resume.
