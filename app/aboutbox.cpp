@@ -26,6 +26,7 @@ TAboutBox::TAboutBox(const QString &notice, QWidget *parent) : QDialog(parent)
                        "<p>%2</p>"
                        "<p>Licence : GNU GPL version 3 ou ultérieure (GPL-3.0-or-later).<br>"
                        "Ce programme est fourni sans aucune garantie.</p>"
+                       "<p>Vacances scolaires : Éducation nationale, Licence Ouverte 2.0.</p>"
                        "<p><a href=\"%3\">%3</a></p>")
             .arg(QStringLiteral(TEMPADIX_VERSION), notice.toHtmlEscaped(), homepage));
     m_text->setTextFormat(Qt::RichText);

@@ -9,6 +9,9 @@ install(TARGETS tpx_spoolermodule LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/te
 
 # The program looks for its help document in TEMPADIX_DATADIR when it is not beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/app/Lisez-moi.rtf DESTINATION ${CMAKE_INSTALL_DATADIR}/tempadix)
+# The school holidays it ships, read from there too (see calendar/schoolholidays.h).
+install(FILES ${PROJECT_SOURCE_DIR}/data/school-holidays.csv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/tempadix)
 
 # The manual exists in French only: Debian puts a program's only manual in man1, compressed.
 set(TEMPADIX_MANPAGE ${CMAKE_CURRENT_BINARY_DIR}/tempadix.1.gz)

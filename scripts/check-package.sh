@@ -82,7 +82,8 @@ tr ',' '\n' <<<"$(field Recommends)" | sed 's/^ *//; s/[ (].*//' | grep -x qt6-w
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "./$deb"
 installed=1
 mapfile -t files < <(dpkg -L tempadix | while read -r f; do [ -f "$f" ] && echo "$f"; done)
-for f in /usr/bin/tempadix /usr/share/tempadix/Lisez-moi.rtf /usr/share/applications/tempadix.desktop; do
+for f in /usr/bin/tempadix /usr/share/tempadix/Lisez-moi.rtf /usr/share/tempadix/school-holidays.csv \
+  /usr/share/applications/tempadix.desktop; do
   printf '%s\n' "${files[@]}" | grep -x "$f" >/dev/null || fail "$f n'est pas installé par le paquet"
 done
 [ -f /usr/share/qt6/translations/qtbase_fr.qm ] || fail "les traductions françaises de Qt manquent"

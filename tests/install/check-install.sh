@@ -18,6 +18,7 @@ expected=(
   "$root$bindir/tempadix"
   "$root$libdir/libtempadix-spooler.so"
   "$share/tempadix/Lisez-moi.rtf"
+  "$share/tempadix/school-holidays.csv"
   "$share/applications/tempadix.desktop"
   "$share/icons/hicolor/scalable/apps/tempadix.svg"
   "$share/man/man1/tempadix.1.gz"
@@ -37,6 +38,8 @@ for size in "${icon_sizes[@]}"; do
 done
 cmp -s "$source/app/Lisez-moi.rtf" "$share/tempadix/Lisez-moi.rtf" ||
   fail "le document d'aide installé n'est pas celui des sources"
+cmp -s "$source/data/school-holidays.csv" "$share/tempadix/school-holidays.csv" ||
+  fail "les vacances scolaires installées ne sont pas celles des sources"
 
 if [ -f "$share/man/man1/tempadix.1.gz" ]; then
   zcat "$share/man/man1/tempadix.1.gz" | cmp -s - "$source/docs/tempadix.1" ||

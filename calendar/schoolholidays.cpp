@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schoolholidays.h"
+
+#include "sysutils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace {
+
+const QString kFileName = QStringLiteral("school-holidays.csv");
+const QByteArray kHeader = "zone,nom,debut,reprise";
+// A calendar of every zone for decades is a few hundred kilobytes: more is not one.
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
+QDate isoDate(const QByteArray &text)
+{
+    if (text.size() != 10)
+        return {};
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+bool byZoneThenDate(const TSchoolHoliday &a, const TSchoolHoliday &b)
+{
+    if (a.zone != b.zone)
+        return a.zone < b.zone;
+    return a.first < b.first;
+}
+
+} // namespace
+
+std::optional<TSchoolHolidays> TSchoolHolidays::Parse(const QByteArray &text, QString *error)
+{
+    QList<TSchoolHoliday> holidays;
+    bool headerSeen = false;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const auto fail = [&](const QString &why) {
+            *error = QStringLiteral("ligne %1 : %2").arg(i + 1).arg(why);
+            return std::nullopt;
+        };
+        if (!headerSeen) {
+            if (line != kHeader)
+                return fail(QStringLiteral("l'en-tête « %1 » est attendu")
+                                .arg(QString::fromLatin1(kHeader)));
+            headerSeen = true;
+            continue;
+        }
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() != 4)
+            return fail(QStringLiteral("quatre champs séparés par des virgules sont attendus"));
+        TSchoolHoliday holiday;
+        const auto zone = SchoolZoneFromName(QString::fromUtf8(fields[0]));
+        if (!zone || SchoolZoneName(*zone) != QString::fromUtf8(fields[0]))
+            return fail(QStringLiteral("zone inconnue « %1 »").arg(QString::fromUtf8(fields[0])));
+        holiday.zone = *zone;
+        holiday.name = QString::fromUtf8(fields[1]).trimmed();
+        if (holiday.name.isEmpty())
+            return fail(QStringLiteral("le nom des vacances manque"));
+        holiday.first = isoDate(fields[2]);
+        if (!holiday.first.isValid())
+            return fail(
+                QStringLiteral("date de début illisible « %1 »").arg(QString::fromUtf8(fields[2])));
+        if (!fields[3].isEmpty()) {
+            holiday.resume = isoDate(fields[3]);
+            if (!holiday.resume.isValid())
+                return fail(QStringLiteral("date de reprise illisible « %1 »")
+                                .arg(QString::fromUtf8(fields[3])));
+            if (holiday.resume <= holiday.first)
+                return fail(QStringLiteral("la reprise n'est pas après le début"));
+        }
+        holidays.append(holiday);
+    }
+    if (!headerSeen) {
+        *error = QStringLiteral("aucune donnée (l'en-tête « %1 » manque)")
+                     .arg(QString::fromLatin1(kHeader));
+        return std::nullopt;
+    }
+    return FromHolidays(holidays, error);
+}
+
+std::optional<TSchoolHolidays> TSchoolHolidays::FromHolidays(
+    QList<TSchoolHoliday> holidays, QString *error)
+{
+    std::stable_sort(holidays.begin(), holidays.end(), byZoneThenDate);
+    for (qsizetype i = 1; i < holidays.size(); ++i) {
+        const TSchoolHoliday &before = holidays[i - 1];
+        const TSchoolHoliday &after = holidays[i];
+        if (before.zone != after.zone)
+            continue;
+        if (!before.resume.isValid()) {
+            *error
+                = QStringLiteral("les « %1 » %2 commençant le %3 n'ont pas de fin, mais d'autres "
+                                 "vacances les suivent")
+                      .arg(before.name, SchoolZoneOf(before.zone), FrenchLongDate(before.first));
+            return std::nullopt;
+        }
+        if (after.first < before.resume) {
+            *error = QStringLiteral("les « %1 » et les « %2 » %3 se chevauchent (%4)")
+                         .arg(before.name, after.name, SchoolZoneOf(after.zone),
+                             FrenchLongDate(after.first));
+            return std::nullopt;
+        }
+    }
+    TSchoolHolidays result;
+    result.m_holidays = holidays;
+    return result;
+}
+
+QByteArray TSchoolHolidays::ToCsv(const QStringList &comments) const
+{
+    QByteArray text;
+    for (const QString &comment : comments)
+        text += (comment.isEmpty() ? QByteArray("#") : "# " + comment.toUtf8()) + '\n';
+    text += kHeader + '\n';
+    for (const TSchoolHoliday &h : m_holidays) {
+        text += SchoolZoneName(h.zone).toUtf8() + ',' + h.name.toUtf8() + ','
+            + h.first.toString(Qt::ISODate).toLatin1() + ','
+            + (h.resume.isValid() ? h.resume.toString(Qt::ISODate).toLatin1() : QByteArray())
+            + '\n';
+    }
+    return text;
+}
+
+TSchoolDay TSchoolHolidays::Day(const QDate &date, TSchoolZone zone) const
+{
+    TSchoolDay day;
+    const QDate from = FirstKnown(zone);
+    if (!from.isValid() || date < from || date > LastKnown(zone))
+        return day;
+    day.kind = TSchoolDay::Ordinary;
+    for (const TSchoolHoliday &h : m_holidays) {
+        if (h.zone == zone && h.first <= date && (!h.resume.isValid() || date < h.resume)) {
+            day.kind = TSchoolDay::Holiday;
+            day.name = h.name;
+            day.first = h.first;
+            break;
+        }
+    }
+    return day;
+}
+
+QDate TSchoolHolidays::FirstKnown(TSchoolZone zone) const
+{
+    for (const TSchoolHoliday &h : m_holidays) {
+        if (h.zone == zone)
+            return h.first;
+    }
+    return {};
+}
+
+QDate TSchoolHolidays::LastKnown(TSchoolZone zone) const
+{
+    QDate last;
+    for (const TSchoolHoliday &h : m_holidays) {
+        if (h.zone == zone)
+            last = h.resume.isValid() ? h.resume : h.first;
+    }
+    return last;
+}
+
+QList<TSchoolZone> TSchoolHolidays::Zones() const
+{
+    QList<TSchoolZone> zones;
+    for (const TSchoolHoliday &h : m_holidays) {
+        if (!zones.contains(h.zone))
+            zones.append(h.zone);
+    }
+    return zones;
+}
+
+QString TSchoolHolidays::UnknownNotice(TSchoolZone zone, const QDate &day) const
+{
+    const QString remedy = QStringLiteral(
+        "ces jours sont imprimés sans vacances scolaires. Un calendrier plus complet, téléchargé "
+        "depuis le jeu de données « Calendrier scolaire » du ministère de l'Éducation nationale, "
+        "s'ajoute avec « tempadix --import-school-holidays FICHIER ».");
+    const QDate first = FirstKnown(zone);
+    QString known;
+    if (!first.isValid())
+        known = QStringLiteral("ne sont pas connues");
+    else if (day < first)
+        known = QStringLiteral("ne sont connues qu'à partir du %1").arg(FrenchLongDate(first));
+    else
+        known = QStringLiteral("ne sont connues que jusqu'au %1")
+                    .arg(FrenchLongDate(LastKnown(zone)));
+    return FrenchSpacing(
+        QStringLiteral("Les vacances scolaires %1 %2 : %3").arg(SchoolZoneOf(zone), known, remedy));
+}
+
+TSchoolHolidays TSchoolHolidays::Merged(const TSchoolHolidays &base, const TSchoolHolidays &newer)
+{
+    TSchoolHolidays result;
+    for (const TSchoolZone zone : SchoolZones()) {
+        const bool takeNewer = newer.LastKnown(zone).isValid()
+            && (!base.LastKnown(zone).isValid() || newer.LastKnown(zone) > base.LastKnown(zone));
+        for (const TSchoolHoliday &h : (takeNewer ? newer : base).m_holidays) {
+            if (h.zone == zone)
+                result.m_holidays.append(h);
+        }
+    }
+    return result;
+}
+
+QString FrenchLongDate(const QDate &date)
+{
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString day = date.day() == 1 ? QStringLiteral("1er") : QString::number(date.day());
+    return day + QLatin1Char(' ') + french.toString(date, QStringLiteral("MMMM yyyy"));
+}
+
+QString ShippedSchoolHolidaysPath()
+{
+    const QStringList candidates = {
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + kFileName,
+        QStringLiteral(TEMPADIX_DATADIR "/") + kFileName,
+    };
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString UserSchoolHolidaysPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/tempadix/") + kFileName;
+}
+
+TSchoolHolidays LoadSchoolHolidays(QStringList *warnings)
+{
+    return LoadSchoolHolidays(ShippedSchoolHolidaysPath(), UserSchoolHolidaysPath(), warnings);
+}
+
+namespace {
+
+// The calendar at path; nothing when there is no file (silently) or it cannot be read (with a
+// warning).
+std::optional<TSchoolHolidays> readCalendar(const QString &path, QStringList *warnings)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    QString why;
+    std::optional<TSchoolHolidays> holidays;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        why = QStringLiteral("il ne peut pas être lu");
+    else if (file.size() > kMaxFileSize)
+        why = QStringLiteral("il est trop gros pour un calendrier scolaire");
+    else
+        holidays = TSchoolHolidays::Parse(file.readAll(), &why);
+    if (!holidays) {
+        warnings->append(FrenchSpacing(
+            QStringLiteral("Le calendrier des vacances scolaires « %1 » est ignoré : %2.")
+                .arg(QDir::toNativeSeparators(path), why)));
+    }
+    return holidays;
+}
+
+} // namespace
+
+TSchoolHolidays LoadSchoolHolidays(
+    const QString &shippedPath, const QString &userPath, QStringList *warnings)
+{
+    const TSchoolHolidays shipped = readCalendar(shippedPath, warnings).value_or(TSchoolHolidays());
+    const auto user = readCalendar(userPath, warnings);
+    return user ? TSchoolHolidays::Merged(shipped, *user) : shipped;
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "schoolholidays.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Reading the ministry's own publications of the school calendar (dataset
+// fr-en-calendrier-scolaire): its iCalendar feeds (one zone, or "Zone-A-B-C-Corse.ics" cut into
+// pieces shared by several zones) and its JSON export. Their quirks, read here once:
+//  - export dates are Paris midnights written in UTC ("2024-10-18T22:00:00+00:00" is
+//    19 October), read as dates in Paris whatever the zone;
+//  - the start is the holiday's first day, the end the day classes resume; a one-day bridge has
+//    both on the same day;
+//  - summer comes twice, for pupils and for teachers: pupils count;
+//  - the summer of the last published year has no end ("Début des Vacances d'Été", or an end no
+//    later than its start): the zone is then known up to its first day.
+
+// The holidays of a feed or an export, the format told by its content; nothing and a French
+// reason when it is neither or says nothing usable.
+std::optional<TSchoolHolidays> ReadMinistryCalendar(const QByteArray &content, QString *error);
+
+struct TSchoolHolidaysImport {
+    QString error; // French, empty when the import succeeded
+    TSchoolHolidays imported; // what the file brought
+    QString summary; // French, on success: the zones and up to when they are now known
+};
+
+// Checks the feed or export at `path` and stores it, in the data file format, at `target` (by
+// default the user's, UserSchoolHolidaysPath()), atomically: zones the file has replace those
+// stored before, other stored zones stay. A missing, unreadable, huge or malformed file changes
+// nothing and gives the reason, naming the file.
+TSchoolHolidaysImport ImportSchoolHolidays(
+    const QString &path, const QString &target = UserSchoolHolidaysPath());

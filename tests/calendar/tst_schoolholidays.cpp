@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "schoolholidays.h"
+#include "schoolholidaysimport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(path));
+    return file.readAll();
+}
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(SCHOOL_FIXTURES "/") + QLatin1String(name);
+}
+
+TSchoolHolidays shipped()
+{
+    QStringList warnings;
+    const TSchoolHolidays holidays
+        = LoadSchoolHolidays(QStringLiteral(SHIPPED_SCHOOL_HOLIDAYS), QString(), &warnings);
+    if (!warnings.isEmpty())
+        qFatal("shipped calendar refused: %s", qPrintable(warnings.join(u'\n')));
+    return holidays;
+}
+
+TSchoolHolidays ministry(const char *name)
+{
+    QString error;
+    const auto holidays = ReadMinistryCalendar(readFile(fixture(name)), &error);
+    if (!holidays)
+        qFatal("fixture %s refused: %s", name, qPrintable(error));
+    return *holidays;
+}
+
+// The day's answer in one string, so that a failing row shows all of it.
+QString answer(const TSchoolDay &day)
+{
+    switch (day.kind) {
+    case TSchoolDay::Unknown:
+        return QStringLiteral("inconnu");
+    case TSchoolDay::Ordinary:
+        return QStringLiteral("sans vacances");
+    case TSchoolDay::Holiday:
+        return day.name + QStringLiteral(" depuis le ") + day.first.toString(Qt::ISODate);
+    }
+    return {};
+}
+
+void addDayColumns()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+}
+
+const QString kUnknown = QStringLiteral("inconnu");
+const QString kOrdinary = QStringLiteral("sans vacances");
+
+} // namespace
+
+class TestSchoolHolidays : public QObject {
+    Q_OBJECT
+
+private slots:
+    void zoneNames_data();
+    void zoneNames();
+    void shippedDays_data();
+    void shippedDays();
+    void shippedLastKnown_data();
+    void shippedLastKnown();
+    void exportQuirks_data();
+    void exportQuirks();
+    void icalendarPieces_data();
+    void icalendarPieces();
+    void dataFileErrors_data();
+    void dataFileErrors();
+    void userCalendarWhereItKnowsMore();
+    void unknownNotice();
+    void import_data();
+    void import();
+};
+
+// The zone a setting, an option or an export names, by key, by title or by académie.
+void TestSchoolHolidays::zoneNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key"); // empty: no zone
+    QTest::newRow("key") << "B"
+                         << "B";
+    QTest::newRow("export's zone") << "Zone C"
+                                   << "C";
+    QTest::newRow("lower case") << "zone a"
+                                << "A";
+    QTest::newRow("Corse") << "Corse"
+                           << "corse";
+    QTest::newRow("overseas with article and accent") << "La Réunion"
+                                                      << "reunion";
+    QTest::newRow("overseas as the export writes it") << "Réunion"
+                                                      << "reunion";
+    QTest::newRow("académie") << "Lyon"
+                              << "A";
+    QTest::newRow("académie with accent and dash") << "Orléans-Tours"
+                                                   << "B";
+    QTest::newRow("académie merged in 2020") << "Normandie"
+                                             << "B";
+    QTest::newRow("zone this program does not know") << "Polynésie"
+                                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestSchoolHolidays::zoneNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    const auto zone = SchoolZoneFromName(name);
+    QCOMPARE(zone ? SchoolZoneName(*zone) : QString(), key);
+}
+
+// The shipped calendar, against the decrees' dates: a holiday runs from its first day without
+// classes to the day before classes resume.
+void TestSchoolHolidays::shippedDays_data()
+{
+    addDayColumns();
+    const QString toussaint = QStringLiteral("Vacances de la Toussaint depuis le 2026-10-17");
+    for (const char *zone : { "A", "B", "C" }) {
+        QTest::addRow("Toussaint 2026 zone %s: Friday before", zone)
+            << zone << QDate(2026, 10, 16) << kOrdinary;
+        QTest::addRow("Toussaint 2026 zone %s: first Saturday", zone)
+            << zone << QDate(2026, 10, 17) << toussaint;
+        QTest::addRow("Toussaint 2026 zone %s: last Sunday", zone)
+            << zone << QDate(2026, 11, 1) << toussaint;
+        QTest::addRow("Toussaint 2026 zone %s: classes resume", zone)
+            << zone << QDate(2026, 11, 2) << kOrdinary;
+    }
+    QTest::newRow("winter 2027 zone A")
+        << "A" << QDate(2027, 2, 28) << "Vacances d'hiver depuis le 2027-02-13";
+    QTest::newRow("winter 2027 zone B")
+        << "B" << QDate(2027, 2, 28) << "Vacances d'hiver depuis le 2027-02-20";
+    QTest::newRow("winter 2027 zone C is over") << "C" << QDate(2027, 2, 28) << kOrdinary;
+    QTest::newRow("spring 2028 zone A after 8 May")
+        << "A" << QDate(2028, 5, 8) << "Vacances de printemps depuis le 2028-04-22";
+    QTest::newRow("Ascension bridge 2027 from the Thursday")
+        << "C" << QDate(2027, 5, 7) << "Pont de l'Ascension depuis le 2027-05-06";
+    QTest::newRow("summer 2027: pupils' last day")
+        << "B" << QDate(2027, 9, 1) << "Vacances d'été depuis le 2027-07-03";
+    QTest::newRow("summer 2027: pupils resume") << "B" << QDate(2027, 9, 2) << kOrdinary;
+    QTest::newRow("summer 2028 without end: first day")
+        << "A" << QDate(2028, 7, 4) << "Vacances d'été depuis le 2028-07-04";
+    QTest::newRow("summer 2028 without end: next day unknown")
+        << "A" << QDate(2028, 7, 5) << kUnknown;
+    QTest::newRow("before the first known holiday") << "B" << QDate(2024, 9, 10) << kUnknown;
+    QTest::newRow("Corse 2025 summer start")
+        << "corse" << QDate(2025, 7, 5) << "Vacances d'été depuis le 2025-07-05";
+    QTest::newRow("Corse after its last known day") << "corse" << QDate(2026, 10, 20) << kUnknown;
+    QTest::newRow("overseas zone not shipped") << "guadeloupe" << QDate(2026, 10, 20) << kUnknown;
+}
+
+void TestSchoolHolidays::shippedDays()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    QCOMPARE(answer(shipped().Day(date, *SchoolZoneFromName(zone))), expected);
+}
+
+void TestSchoolHolidays::shippedLastKnown_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("A") << "A" << QDate(2028, 7, 4);
+    QTest::newRow("B") << "B" << QDate(2028, 7, 4);
+    QTest::newRow("C") << "C" << QDate(2028, 7, 4);
+    QTest::newRow("corse") << "corse" << QDate(2025, 7, 5);
+    QTest::newRow("reunion") << "reunion" << QDate();
+}
+
+void TestSchoolHolidays::shippedLastKnown()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, last);
+    QCOMPARE(shipped().LastKnown(*SchoolZoneFromName(zone)), last);
+}
+
+// The ministry's JSON export, read the way its dates are written.
+void TestSchoolHolidays::exportQuirks_data()
+{
+    addDayColumns();
+    QTest::newRow("UTC midnight is the next day in Paris")
+        << "A" << QDate(2024, 10, 19) << "Vacances de la Toussaint depuis le 2024-10-19";
+    QTest::newRow("UTC midnight: the day before is not known")
+        << "A" << QDate(2024, 10, 18) << kUnknown;
+    QTest::newRow("winter-time end is the resumption day")
+        << "A" << QDate(2024, 11, 4) << kOrdinary;
+    QTest::newRow("overseas zone: Paris date, not Guadeloupe's")
+        << "guadeloupe" << QDate(2025, 3, 2) << "Vacances de Carnaval depuis le 2025-03-02";
+    QTest::newRow("overseas zone: its local day before is not in it")
+        << "guadeloupe" << QDate(2025, 3, 1) << kUnknown;
+    QTest::newRow("summer twice: the pupils' end counts")
+        << "A" << QDate(2025, 8, 31) << "Vacances d'été depuis le 2025-07-05";
+    QTest::newRow("summer twice: pupils resume") << "A" << QDate(2025, 9, 1) << kOrdinary;
+    QTest::newRow("open-ended summer: its first day")
+        << "A" << QDate(2026, 7, 4) << "Vacances d'été depuis le 2026-07-04";
+    QTest::newRow("open-ended summer: then unknown") << "A" << QDate(2026, 8, 1) << kUnknown;
+    QTest::newRow("summer start marker")
+        << "B" << QDate(2026, 7, 4) << "Vacances d'été depuis le 2026-07-04";
+    QTest::newRow("summer start marker: then unknown") << "B" << QDate(2026, 7, 5) << kUnknown;
+    QTest::newRow("one-day bridge: its day")
+        << "C" << QDate(2025, 5, 30) << "Pont de l'Ascension depuis le 2025-05-30";
+    QTest::newRow("one-day bridge: the day after") << "C" << QDate(2025, 5, 31) << kOrdinary;
+}
+
+void TestSchoolHolidays::exportQuirks()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    QCOMPARE(answer(ministry("school-export.json").Day(date, *SchoolZoneFromName(zone))), expected);
+}
+
+// The combined feed cuts each holiday where another zone's starts or ends: each zone gets its
+// holiday whole again, and the teachers' days are left out.
+void TestSchoolHolidays::icalendarPieces_data()
+{
+    addDayColumns();
+    QTest::newRow("zone A winter, last piece")
+        << "A" << QDate(2025, 3, 9) << "Vacances d'hiver depuis le 2025-02-22";
+    QTest::newRow("zone A resumes") << "A" << QDate(2025, 3, 10) << kOrdinary;
+    QTest::newRow("zone B winter, shared piece")
+        << "B" << QDate(2025, 2, 23) << "Vacances d'hiver depuis le 2025-02-08";
+    QTest::newRow("zone B resumes") << "B" << QDate(2025, 2, 24) << kOrdinary;
+    QTest::newRow("zone C winter")
+        << "C" << QDate(2025, 3, 2) << "Vacances d'hiver depuis le 2025-02-15";
+    QTest::newRow("Corse from a shared piece")
+        << "corse" << QDate(2025, 2, 15) << "Vacances d'hiver depuis le 2025-02-15";
+    QTest::newRow("bridge for Corse too")
+        << "corse" << QDate(2025, 6, 1) << "Pont de l'Ascension depuis le 2025-05-29";
+    QTest::newRow("summer start, teachers' days ignored")
+        << "C" << QDate(2025, 7, 5) << "Vacances d'été depuis le 2025-07-05";
+}
+
+void TestSchoolHolidays::icalendarPieces()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    QCOMPARE(answer(ministry("school-feed.ics").Day(date, *SchoolZoneFromName(zone))), expected);
+}
+
+void TestSchoolHolidays::dataFileErrors_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error");
+    const QByteArray header = "# commentaire\nzone,nom,debut,reprise\n";
+    QTest::newRow("no header") << QByteArray("A,Vacances de Noël,2024-12-21,2025-01-06\n")
+                               << "ligne 1 : l'en-tête « zone,nom,debut,reprise » est attendu";
+    QTest::newRow("unknown zone") << header + "Z,Vacances de Noël,2024-12-21,2025-01-06\n"
+                                  << "ligne 3 : zone inconnue « Z »";
+    QTest::newRow("bad date") << header + "A,Vacances de Noël,2024-12-32,2025-01-06\n"
+                              << "ligne 3 : date de début illisible « 2024-12-32 »";
+    QTest::newRow("resume before start") << header + "A,Vacances de Noël,2025-01-06,2024-12-21\n"
+                                         << "ligne 3 : la reprise n'est pas après le début";
+    QTest::newRow("overlap") << header
+            + "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances d'hiver,2025-01-05,2025-01-20\n"
+                             << "se chevauchent";
+    QTest::newRow("holiday after one without end")
+        << header
+            + "B,Vacances d'été,2025-07-05,\nB,Vacances de la Toussaint,2025-10-18,2025-11-03\n"
+        << "n'ont pas de fin, mais d'autres vacances les suivent";
+}
+
+void TestSchoolHolidays::dataFileErrors()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    QString why;
+    QVERIFY(!TSchoolHolidays::Parse(text, &why));
+    QVERIFY2(why.contains(error), qPrintable(why));
+}
+
+// A user calendar is used for the zones it knows further than the shipped one, and only those;
+// a malformed one is named in a warning and left out.
+void TestSchoolHolidays::userCalendarWhereItKnowsMore()
+{
+    QTemporaryDir dir;
+    const QString user = dir.filePath(QStringLiteral("user.csv"));
+    QFile file(user);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("zone,nom,debut,reprise\n"
+               "A,Vacances d'été,2028-07-04,2028-09-04\n"
+               "A,Vacances de la Toussaint,2028-10-21,2028-11-06\n"
+               "B,Vacances de Noël,2024-12-21,2025-01-06\n");
+    file.close();
+    QStringList warnings;
+    const TSchoolHolidays merged
+        = LoadSchoolHolidays(QStringLiteral(SHIPPED_SCHOOL_HOLIDAYS), user, &warnings);
+    QVERIFY(warnings.isEmpty());
+    QCOMPARE(merged.LastKnown(TSchoolZone::A), QDate(2028, 11, 6));
+    QCOMPARE(answer(merged.Day(QDate(2028, 10, 25), TSchoolZone::A)),
+        "Vacances de la Toussaint depuis le 2028-10-21");
+    QCOMPARE(merged.LastKnown(TSchoolZone::B), QDate(2028, 7, 4));
+    QCOMPARE(answer(merged.Day(QDate(2027, 2, 28), TSchoolZone::B)),
+        "Vacances d'hiver depuis le 2027-02-20");
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("zone,nom,debut,reprise\nA,Vacances d'été,2028-07-04\n");
+    file.close();
+    const TSchoolHolidays fallback
+        = LoadSchoolHolidays(QStringLiteral(SHIPPED_SCHOOL_HOLIDAYS), user, &warnings);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(user) && warnings.first().contains(u"ligne 2"),
+        qPrintable(warnings.first()));
+    QCOMPARE(fallback.LastKnown(TSchoolZone::A), QDate(2028, 7, 4));
+}
+
+void TestSchoolHolidays::unknownNotice()
+{
+    const QString nbsp(QChar(0x00A0));
+    const TSchoolHolidays holidays = shipped();
+    QCOMPARE(holidays.UnknownNotice(TSchoolZone::B, QDate(2028, 9, 11)),
+        "Les vacances scolaires de la zone B ne sont connues que jusqu'au 4 juillet 2028" + nbsp
+            + ": ces jours sont imprimés sans vacances scolaires. Un calendrier plus "
+              "complet, téléchargé depuis le jeu de données «"
+            + nbsp + "Calendrier scolaire" + nbsp
+            + "» du ministère de l'Éducation nationale, s'ajoute avec «" + nbsp
+            + "tempadix --import-school-holidays FICHIER" + nbsp + "».");
+    QVERIFY(holidays.UnknownNotice(TSchoolZone::A, QDate(2023, 9, 4))
+                .startsWith("Les vacances scolaires de la zone A ne sont connues qu'à partir du "
+                            "19 octobre 2024"));
+    QVERIFY(holidays.UnknownNotice(TSchoolZone::Reunion, QDate(2026, 9, 4))
+                .startsWith("Les vacances scolaires de La Réunion ne sont pas connues"));
+}
+
+// A good file is stored in the data file format beside the zones of an earlier import; a bad
+// one changes nothing and says why, naming the file.
+void TestSchoolHolidays::import_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("iCalendar feed")
+        << readFile(fixture("school-feed.ics")) << ""
+        << "zone A jusqu'au 5 juillet 2025, zone B jusqu'au 5 juillet 2025, zone C jusqu'au "
+           "5 juillet 2025, Corse jusqu'au 2 juin 2025";
+    QTest::newRow("JSON export") << readFile(fixture("school-export.json")) << ""
+                                 << "zone A jusqu'au 4 juillet 2026";
+    QTest::newRow("missing file") << QByteArray() << "n'existe pas"
+                                  << "";
+    QTest::newRow("neither format")
+        << QByteArray("Vacances : du 19 au 4\n") << "ni un calendrier iCalendar ni un export JSON"
+        << "";
+    QTest::newRow("malformed iCalendar")
+        << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                      "DTSTART;VALUE=DATE:2025AB08\r\nSUMMARY:Vacances d'Hiver - Zone B\r\n"
+                      "END:VEVENT\r\nEND:VCALENDAR\r\n")
+        << "mal formé"
+        << "";
+    QTest::newRow("iCalendar without events")
+        << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n") << "aucun événement"
+        << "";
+    QTest::newRow("truncated JSON")
+        << QByteArray("[{\"description\": \"Vacances de Noël\", ") << "JSON illisible"
+        << "";
+    QTest::newRow("JSON records without dates")
+        << QByteArray("[{\"description\": \"Vacances de Noël\", \"zones\": \"Zone A\"}]")
+        << "l'enregistrement n° 1 n'a pas les champs"
+        << "";
+    QTest::newRow("no holiday in it")
+        << QByteArray("[{\"description\": \"Rentrée scolaire des élèves\", \"population\": "
+                      "\"Élèves\", \"start_date\": \"2025-08-31T22:00:00+00:00\", \"end_date\": "
+                      "\"2025-08-31T22:00:00+00:00\", \"zones\": \"Zone A\"}]")
+        << "aucune période de vacances scolaires"
+        << "";
+    QTest::newRow("overlapping holidays")
+        << QByteArray("[{\"description\": \"Vacances de Noël\", \"start_date\": \"2024-12-21\", "
+                      "\"end_date\": \"2025-01-06\", \"zones\": \"Zone A\"}, {\"description\": "
+                      "\"Vacances d'Hiver\", \"start_date\": \"2025-01-04\", \"end_date\": "
+                      "\"2025-01-20\", \"zones\": \"Zone A\"}]")
+        << "se chevauchent"
+        << "";
+}
+
+void TestSchoolHolidays::import()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(QString, summary);
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("calendrier"));
+    if (!content.isNull()) {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // An earlier import of another zone, and of zone A that the new file replaces.
+    const QString target = dir.filePath(QStringLiteral("data/tempadix/school-holidays.csv"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data/tempadix"))));
+    const QByteArray before = "zone,nom,debut,reprise\n"
+                              "A,Vacances de Noël,2020-12-19,2021-01-04\n"
+                              "reunion,Vacances de la 1re période,2025-10-11,2025-10-27\n";
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+
+    const TSchoolHolidaysImport result = ImportSchoolHolidays(source, target);
+    if (!error.isEmpty()) {
+        QVERIFY2(result.error.contains(error), qPrintable(result.error));
+        QVERIFY2(result.error.contains(source), qPrintable(result.error));
+        QCOMPARE(readFile(target), before);
+        return;
+    }
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(result.summary.contains(summary), qPrintable(result.summary));
+    QString why;
+    const auto stored = TSchoolHolidays::Parse(readFile(target), &why);
+    QVERIFY2(stored, qPrintable(why));
+    QList<TSchoolHoliday> storedImported;
+    for (const TSchoolHoliday &h : stored->Holidays()) {
+        if (h.zone != TSchoolZone::Reunion)
+            storedImported.append(h);
+    }
+    QCOMPARE(storedImported, result.imported.Holidays());
+    QCOMPARE(stored->LastKnown(TSchoolZone::Reunion), QDate(2025, 10, 27));
+}
+
+QTEST_GUILESS_MAIN(TestSchoolHolidays)
+#include "tst_schoolholidays.moc"
