@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <fcntl.h>
 #include <libical/ical.h>
 #include <limits>
@@ -77,6 +78,20 @@ struct Instance {
     qint64 length; // seconds; whole days for an all-day event
 };
 
+struct IteratorFree {
+    void operator()(icalrecur_iterator *it) const { icalrecur_iterator_free(it); }
+};
+
+// One rule's instances as the weeks asked for go forward. libical's iterator is costly to make
+// (a calendar object per rule), so it is kept from one week to the next, with the instances it
+// gave that the next week may need again; a week before the last one starts it anew.
+struct Expansion {
+    std::unique_ptr<icalrecur_iterator, IteratorFree> it;
+    Wall from = 0; // the earliest start the instances kept may have
+    std::deque<icaltimetype> kept; // from `from` on, in order
+    bool ended = false;
+};
+
 struct Event {
     QString summary;
     int line = 0;
@@ -86,6 +101,7 @@ struct Event {
     qint64 length = 0;
     qint64 maxLength = 0; // of every instance, RDATE periods included
     std::vector<icalrecurrencetype> rules;
+    std::vector<Expansion> expansions; // one per rule
     std::vector<Instance> extra; // RDATE
     QSet<qint64> excluded; // instance keys (see key())
     QSet<Wall> excludedDays; // EXDATE given as a date for a timed event
@@ -536,6 +552,7 @@ private:
 struct TOfficeCalendar::Data {
     QString path;
     QTimeZone zone;
+    QTimeZone utc = QTimeZone::utc();
     std::optional<QByteArray> data; // read from memory instead of the file
     bool read = false;
     QString warning;
@@ -670,7 +687,7 @@ Wall TOfficeCalendar::Data::localWall(const icaltimetype &t, qint64 plus) const
     if (t.is_date || !t.zone)
         return wallOf(t) + plus;
     const qint64 moment = qint64(icaltime_as_timet_with_zone(t, t.zone)) + plus;
-    return moment + zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, QTimeZone::utc()));
+    return moment + zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, utc));
 }
 
 bool TCalendarDay::Closed() const
@@ -722,7 +739,7 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
     const Wall weekEnd = weekStart + 7 * Day;
 
     const QuietErrors quiet;
-    for (const Event &event : d->events) {
+    for (Event &event : d->events) {
         // Wide enough for any two zones' offsets and the longest instance.
         const Wall from = weekStart - 2 * Day - event.maxLength;
         const Wall to = weekEnd + 2 * Day;
@@ -759,21 +776,39 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
         place(event.start, event.length);
         for (const Instance &instance : event.extra)
             place(instance.start, instance.length);
-        for (const icalrecurrencetype &rule : event.rules) {
-            if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < from - Day)
+        event.expansions.resize(event.rules.size());
+        for (size_t r = 0; r < event.rules.size(); ++r) {
+            const icalrecurrencetype &rule = event.rules[r];
+            Expansion &x = event.expansions[r];
+            if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < from - Day) {
+                x = {};
                 continue;
-            icalrecur_iterator *it = icalrecur_iterator_new(rule, event.start);
-            if (!it)
-                continue;
-            if (from > event.first)
-                icalrecur_iterator_set_start(it, timeAt(from, event.start));
-            for (int step = 0; step < MaxStepsPerWeek; ++step) {
-                const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next) || wallOf(next) > to)
-                    break;
-                place(next, event.length);
             }
-            icalrecur_iterator_free(it);
+            if (!x.it || from < x.from) {
+                x = {};
+                x.it.reset(icalrecur_iterator_new(rule, event.start));
+                if (!x.it)
+                    continue;
+                if (from > event.first)
+                    icalrecur_iterator_set_start(x.it.get(), timeAt(from, event.start));
+            }
+            x.from = from;
+            while (!x.kept.empty() && wallOf(x.kept.front()) < from)
+                x.kept.pop_front();
+            for (int step = 0; !x.ended && step < MaxStepsPerWeek
+                 && (x.kept.empty() || wallOf(x.kept.back()) <= to);
+                 ++step) {
+                const icaltimetype next = icalrecur_iterator_next(x.it.get());
+                if (icaltime_is_null_time(next))
+                    x.ended = true;
+                else if (wallOf(next) >= from)
+                    x.kept.push_back(next);
+            }
+            for (const icaltimetype &instance : x.kept) {
+                if (wallOf(instance) > to)
+                    break;
+                place(instance, event.length);
+            }
         }
     }
 

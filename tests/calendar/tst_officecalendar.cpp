@@ -55,6 +55,8 @@ private slots:
     void week();
     void refused_data();
     void refused();
+    void weeksInAnyOrder_data();
+    void weeksInAnyOrder();
     void crowdedWeek();
     void readOnceAtFirstUse();
 };
@@ -276,6 +278,32 @@ void TestOfficeCalendar::refused()
     QVERIFY2(!warning.contains(QStringLiteral(" :")) && !warning.contains(QStringLiteral("« ")),
         qPrintable(warning));
     QVERIFY2(QString(warning).replace(QChar(0xA0), u' ').endsWith(why), qPrintable(warning));
+}
+
+// One reader asked for week after week, then for earlier weeks, answers as a new reader would:
+// what it keeps from one week to the next changes nothing.
+void TestOfficeCalendar::weeksInAnyOrder_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file : { "zones.ics", "exceptions.ics", "midnight.ics", "allday.ics" })
+        QTest::newRow(file) << file;
+}
+
+void TestOfficeCalendar::weeksInAnyOrder()
+{
+    QFETCH(QString, file);
+    const QTimeZone paris("Europe/Paris");
+    TOfficeCalendar calendar(fixture(file), paris);
+    QList<QDate> weeks;
+    for (int week = 0; week < 60; ++week)
+        weeks << QDate(2026, 1, 5).addDays(7 * week);
+    // Backwards, then days apart, as a window's date picker may go.
+    for (int day = 0; day < 40; day += 3)
+        weeks << QDate(2026, 8, 20).addDays(-day) << QDate(2026, 3, 20).addDays(day);
+    for (const QDate &first : weeks) {
+        const QStringList fresh = shown(TOfficeCalendar(fixture(file), paris).Week(first));
+        QCOMPARE(shown(calendar.Week(first)), fresh);
+    }
 }
 
 // Every event of a crowded week comes back; the drawing clips them, not the reader.
