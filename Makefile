@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Developer entry points. Each target installs what is missing first.
-.PHONY: deps build run test test-asan bench package install clean
+.PHONY: deps build run test test-asan fuzz bench package install clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,11 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# The libFuzzer harnesses, with clang; bash scripts/fuzz.sh SECONDS runs each of them.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz
 
 bench: deps
 	cmake --preset release

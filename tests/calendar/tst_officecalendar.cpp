@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "officecalendar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ICAL_FIXTURES "/") + name;
+}
+
+QString time(int minutes)
+{
+    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A day as the rows write it: notes in brackets, "*" when the note closes the day, "…" before
+// one begun on an earlier day; then the blocks, "9:00-10:00 Summary".
+QString shown(const TCalendarDay &day)
+{
+    QStringList parts;
+    for (const TCalendarNote &note : day.notes) {
+        parts << QStringLiteral("%1[%2]%3")
+                     .arg(note.continued ? QStringLiteral("…") : QString(), note.summary,
+                         note.closed ? QStringLiteral("*") : QString());
+    }
+    for (const TCalendarBlock &block : day.blocks)
+        parts << QStringLiteral("%1-%2 %3").arg(time(block.start), time(block.end), block.summary);
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList shown(const TCalendarWeek &week)
+{
+    QStringList days;
+    for (const TCalendarDay &day : week)
+        days << shown(day);
+    return days;
+}
+
+const QStringList nothing(7);
+
+} // namespace
+
+class TestOfficeCalendar : public QObject {
+    Q_OBJECT
+
+private slots:
+    void week_data();
+    void week();
+    void refused_data();
+    void refused();
+    void weeksInAnyOrder_data();
+    void weeksInAnyOrder();
+    void crowdedWeek();
+    void readOnceAtFirstUse();
+};
+
+// What each day of a week shows, the week starting on `first`, on the wall clock of `zone`.
+void TestOfficeCalendar::week_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QStringList>("days");
+
+    // A VTIMEZONE under Outlook's own name, Olson names without one, UTC and floating times.
+    // America/New_York moves to summer time three weeks before Paris and back a week after.
+    QTest::newRow("zones: winter")
+        << "zones.ics"
+        << "Europe/Paris" << QDate(2026, 3, 2)
+        << QStringList { "15:00-15:30 Appel New York", "11:30-12:30 Point avec Lyon",
+               "9:00-10:00 Astreinte", "9:00-10:00 Réunion d'équipe", "18:00-19:00 Ménage", "",
+               "" };
+    QTest::newRow("zones: New York in summer time, Paris not yet")
+        << "zones.ics"
+        << "Europe/Paris" << QDate(2026, 3, 23)
+        << QStringList { "14:00-14:30 Appel New York", "11:30-12:30 Point avec Lyon",
+               "9:00-10:00 Astreinte", "9:00-10:00 Réunion d'équipe", "18:00-19:00 Ménage", "",
+               "" };
+    QTest::newRow("zones: both in summer time")
+        << "zones.ics"
+        << "Europe/Paris" << QDate(2026, 3, 30)
+        << QStringList { "15:00-15:30 Appel New York", "11:30-12:30 Point avec Lyon",
+               "10:00-11:00 Astreinte", "9:00-10:00 Réunion d'équipe", "18:00-19:00 Ménage", "",
+               "" };
+    QTest::newRow("zones: Paris back in winter time, New York not yet")
+        << "zones.ics"
+        << "Europe/Paris" << QDate(2026, 10, 26)
+        << QStringList { "14:00-14:30 Appel New York", "11:30-12:30 Point avec Lyon",
+               "9:00-10:00 Astreinte", "9:00-10:00 Réunion d'équipe", "18:00-19:00 Ménage", "",
+               "" };
+    QTest::newRow("zones: seen from New York, floating time stays")
+        << "zones.ics"
+        << "America/New_York" << QDate(2026, 3, 30)
+        << QStringList { "9:00-9:30 Appel New York", "5:30-6:30 Point avec Lyon",
+               "4:00-5:00 Astreinte", "3:00-4:00 Réunion d'équipe", "18:00-19:00 Ménage", "", "" };
+    QTest::newRow("zones: UNTIL passed")
+        << "zones.ics"
+        << "Europe/Paris" << QDate(2027, 1, 4)
+        << QStringList { "15:00-15:30 Appel New York", "11:30-12:30 Point avec Lyon", "",
+               "9:00-10:00 Réunion d'équipe", "18:00-19:00 Ménage", "", "" };
+
+    // A weekly series of six: the second left out, an extra date, the third moved, the fourth
+    // cancelled, the fifth replaced through its UTC moment; a monthly one without a zone.
+    QTest::newRow("exceptions: first instance")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 3, 2)
+        << QStringList { "14:00-15:00 Supervision", "", "", "", "", "", "" };
+    QTest::newRow("exceptions: EXDATE and RDATE")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 3, 9)
+        << QStringList { "", "", "16:00-17:00 Supervision", "", "", "", "" };
+    QTest::newRow("exceptions: instance moved")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 3, 16)
+        << QStringList { "", "10:00-11:00 Supervision (déplacée)", "", "", "", "", "" };
+    QTest::newRow("exceptions: instance cancelled, monthly one left out by its date")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 3, 23) << nothing;
+    QTest::newRow("exceptions: instance replaced once")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 3, 30)
+        << QStringList { "14:00-16:00 Supervision avec l'ARS", "", "", "", "", "", "" };
+    QTest::newRow("exceptions: last of COUNT, last Friday")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 4, 20)
+        << QStringList { "", "", "", "", "17:00-18:00 Bilan mensuel", "", "" };
+    QTest::newRow("exceptions: after COUNT") << "exceptions.ics"
+                                             << "Europe/Paris" << QDate(2026, 4, 13) << nothing;
+    QTest::newRow("exceptions: sixth of COUNT")
+        << "exceptions.ics"
+        << "Europe/Paris" << QDate(2026, 4, 6)
+        << QStringList { "14:00-15:00 Supervision", "", "", "", "", "", "" };
+
+    // A closure over two weeks; what closes a day and what only notes it.
+    QTest::newRow("all day: closures and notes")
+        << "allday.ics"
+        << "Europe/Paris" << QDate(2026, 8, 3)
+        << QStringList { "[Salon (à confirmer)]", "[Formation], [Pont]*", "[Congés annuels]*",
+               "…[Congés annuels]*, [Anniversaire de Claire]", "…[Congés annuels]*, [Inventaire]*",
+               "…[Congés annuels]*", "…[Congés annuels]*" };
+    QTest::newRow("all day: closure ends")
+        << "allday.ics"
+        << "Europe/Paris" << QDate(2026, 8, 10)
+        << QStringList { "…[Congés annuels]*", "…[Congés annuels]*", "", "", "", "", "" };
+    QTest::newRow("all day: dates whatever the zone")
+        << "allday.ics"
+        << "Pacific/Auckland" << QDate(2026, 8, 10)
+        << QStringList { "…[Congés annuels]*", "…[Congés annuels]*", "", "", "", "", "" };
+
+    // From Monday 23 March 2026; the clocks go forward on Sunday 29.
+    QTest::newRow("midnight: crossing it, several days, the change night")
+        << "midnight.ics"
+        << "Europe/Paris" << QDate(2026, 3, 23)
+        << QStringList { "22:00-24:00 Garde de nuit", "0:00-2:00 Garde de nuit",
+               "14:00-24:00 Séminaire", "0:00-24:00 Séminaire", "0:00-12:00 Séminaire",
+               "10:00-10:00 Rappel", "1:30-3:30 Maintenance" };
+    QTest::newRow("midnight: a week from Tuesday")
+        << "midnight.ics"
+        << "Europe/Paris" << QDate(2026, 3, 24)
+        << QStringList { "0:00-2:00 Garde de nuit", "14:00-24:00 Séminaire", "0:00-24:00 Séminaire",
+               "0:00-12:00 Séminaire", "10:00-10:00 Rappel", "1:30-3:30 Maintenance",
+               "22:00-24:00 Garde de nuit" };
+
+    // CRLF, a byte order mark, a folded summary; faults in lines that place nothing.
+    QTest::newRow("lenient: faults elsewhere cost nothing")
+        << "lenient.ics"
+        << "Europe/Paris" << QDate(2026, 3, 23)
+        << QStringList { "", "12:30-14:00 Réunion des associés du cabinet", "", "", "", "", "" };
+}
+
+void TestOfficeCalendar::week()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, zone);
+    QFETCH(QDate, first);
+    QFETCH(QStringList, days);
+
+    TOfficeCalendar calendar(fixture(file), QTimeZone(zone.toUtf8()));
+    QCOMPARE(shown(calendar.Week(first)), days);
+    QCOMPARE(calendar.Warning(), QString());
+}
+
+// A file refused whole: one French warning naming the file and what is wrong, and no event.
+void TestOfficeCalendar::refused_data()
+{
+    QTest::addColumn<QString>("file"); // a fixture, or "@" and what the test makes
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("missing") << "@missing"
+                             << "est ignoré : il est introuvable.";
+    QTest::newRow("folder") << "@folder"
+                            << "est ignoré : c'est un dossier.";
+    QTest::newRow("pipe") << "@pipe"
+                          << "est ignoré : ce n'est pas un fichier ordinaire.";
+    QTest::newRow("unreadable") << "@unreadable"
+                                << "est ignoré : il n'a pas pu être ouvert (permission refusée).";
+    QTest::newRow("huge") << "@huge"
+                          << "est ignoré : il pèse 20,5 Mio, plus que les 20 Mio "
+                             "admis pour un agenda.";
+    QTest::newRow("empty") << "@empty"
+                           << "est ignoré : il est vide.";
+    QTest::newRow("nul byte") << "@nul"
+                              << "est ignoré : à la ligne 3, un caractère nul montre que ce "
+                                 "n'est pas un fichier texte.";
+    QTest::newRow("not iCalendar") << "not-icalendar.ics"
+                                   << "ce n'est pas un fichier iCalendar, sa ligne 1 est « "
+                                      "Nom;Date;Heure » au lieu de BEGIN:VCALENDAR.";
+    QTest::newRow("bad date after folded lines")
+        << "bad-date.ics"
+        << "à la ligne 9, « DTSTART;TZID=Europe/Paris:2026garbage » est illisible.";
+    QTest::newRow("bad rule") << "bad-rule.ics"
+                              << "à la ligne 7, « RRULE:FREQ=SOMETIMES » est illisible.";
+    QTest::newRow("cut short") << "cut-short.ics"
+                               << "il s'arrête à la ligne 7 avant END:VCALENDAR.";
+    QTest::newRow("END without BEGIN")
+        << "end-without-begin.ics"
+        << "à la ligne 3, « END:VEVENT » ne ferme pas le BEGIN:VCALENDAR ouvert.";
+    QTest::newRow("unknown zone") << "unknown-zone.ics"
+                                  << "à la ligne 8, l'événement « Visite » se rapporte au fuseau "
+                                     "horaire « Mars/Olympus_Mons », ni décrit dans le fichier "
+                                     "(VTIMEZONE) ni connu du système.";
+    QTest::newRow("no start") << "no-start.ics"
+                              << "à la ligne 3, l'événement « Réunion » n'a pas de début "
+                                 "(DTSTART).";
+    QTest::newRow("ends before it starts")
+        << "backwards.ics"
+        << "à la ligne 3, l'événement « Réunion » finit avant de commencer.";
+}
+
+void TestOfficeCalendar::refused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, why);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path = folder.filePath(QStringLiteral("agenda.ics"));
+    const auto write = [&](const QByteArray &bytes) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+    };
+    if (!file.startsWith(u'@')) {
+        path = fixture(file);
+    } else if (file == u"@folder") {
+        path = folder.path();
+    } else if (file == u"@pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (file == u"@unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        write("BEGIN:VCALENDAR\nEND:VCALENDAR\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    } else if (file == u"@huge") {
+        // Sparse: no disk space taken.
+        write("BEGIN:VCALENDAR\n");
+        QVERIFY(QFile(path).resize(TOfficeCalendar::MaxFileSize + 512 * 1024));
+    } else if (file == u"@empty") {
+        write("");
+    } else if (file == u"@nul") {
+        const char bytes[] = "BEGIN:VCALENDAR\nVERSION:2.0\nSUMMARY:a\0b\nEND:VCALENDAR\n";
+        write(QByteArray(bytes, sizeof bytes - 1));
+    }
+
+    TOfficeCalendar calendar(path, QTimeZone("Europe/Paris"));
+    QCOMPARE(shown(calendar.Week(QDate(2026, 3, 23))), nothing);
+    const QString warning = calendar.Warning();
+    QVERIFY2(warning.startsWith(QStringLiteral("Le fichier d'agenda «\u00A0%1\u00A0»")
+                                    .arg(QDir::toNativeSeparators(path))),
+        qPrintable(warning));
+    QVERIFY2(!warning.contains(QStringLiteral(" :")) && !warning.contains(QStringLiteral("« ")),
+        qPrintable(warning));
+    QVERIFY2(QString(warning).replace(QChar(0xA0), u' ').endsWith(why), qPrintable(warning));
+}
+
+// One reader asked for week after week, then for earlier weeks, answers as a new reader would:
+// what it keeps from one week to the next changes nothing.
+void TestOfficeCalendar::weeksInAnyOrder_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file : { "zones.ics", "exceptions.ics", "midnight.ics", "allday.ics" })
+        QTest::newRow(file) << file;
+}
+
+void TestOfficeCalendar::weeksInAnyOrder()
+{
+    QFETCH(QString, file);
+    const QTimeZone paris("Europe/Paris");
+    TOfficeCalendar calendar(fixture(file), paris);
+    QList<QDate> weeks;
+    for (int week = 0; week < 60; ++week)
+        weeks << QDate(2026, 1, 5).addDays(7 * week);
+    // Backwards, then days apart, as a window's date picker may go.
+    for (int day = 0; day < 40; day += 3)
+        weeks << QDate(2026, 8, 20).addDays(-day) << QDate(2026, 3, 20).addDays(day);
+    for (const QDate &first : weeks) {
+        const QStringList fresh = shown(TOfficeCalendar(fixture(file), paris).Week(first));
+        QCOMPARE(shown(calendar.Week(first)), fresh);
+    }
+}
+
+// Every event of a crowded week comes back; the drawing clips them, not the reader.
+void TestOfficeCalendar::crowdedWeek()
+{
+    QByteArray data = "BEGIN:VCALENDAR\nVERSION:2.0\n";
+    for (int i = 0; i < 300; ++i) {
+        data += QStringLiteral("BEGIN:VEVENT\nUID:%1@cabinet\nSUMMARY:Patient %1\n"
+                               "DTSTART;TZID=Europe/Paris:20260324T%2%3\nDURATION:PT15M\n"
+                               "END:VEVENT\n")
+                    .arg(i)
+                    .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                    .arg(i % 4 * 1500, 4, 10, QLatin1Char('0'))
+                    .toUtf8();
+    }
+    data += "END:VCALENDAR\n";
+    TOfficeCalendar calendar
+        = TOfficeCalendar::FromData(data, QStringLiteral("foule.ics"), QTimeZone("Europe/Paris"));
+    const TCalendarWeek week = calendar.Week(QDate(2026, 3, 23));
+    QCOMPARE(calendar.Warning(), QString());
+    QCOMPARE(week[1].blocks.size(), 300);
+    QCOMPARE(week[1].blocks.first(), (TCalendarBlock { 8 * 60, 8 * 60 + 15, "Patient 0" }));
+}
+
+// Nothing is read before the first week is asked for, and the file is read only then.
+void TestOfficeCalendar::readOnceAtFirstUse()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("agenda.ics"));
+    TOfficeCalendar calendar(path, QTimeZone("Europe/Paris"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("midnight.ics")), path));
+    QCOMPARE(calendar.Week(QDate(2026, 3, 23))[5].blocks.size(), 1);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(calendar.Week(QDate(2026, 3, 30))[0].blocks.size(), 1);
+    QCOMPARE(calendar.Warning(), QString());
+}
+
+QTEST_GUILESS_MAIN(TestOfficeCalendar)
+#include "tst_officecalendar.moc"
