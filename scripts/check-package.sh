@@ -96,9 +96,15 @@ appstreamcli validate --pedantic --no-net /usr/share/metainfo/*tempadix*.metainf
 appstream-util validate --nonet /usr/share/metainfo/*tempadix*.metainfo.xml
 [ -f /usr/share/doc/tempadix/copyright ] || fail "le paquet n'installe pas /usr/share/doc/tempadix/copyright"
 # Stack protector, _FORTIFY_SOURCE, read-only relocations with immediate binding, PIE. Not
-# control flow protection: Debian 12's C library start files lack the IBT and SHSTK marks, so no
-# program linked there can carry them, whatever its own flags.
-hardening-check --nocfprotection /usr/bin/tempadix ||
+# control flow protection, nor the branch protection that Debian 13's hardening-check also asks
+# for (on amd64, the same IBT and SHSTK marks): neither release's C library start files carry
+# the marks, so no program linked there can, whatever its own flags (a plain "hello" built with
+# dpkg-buildflags has none either).
+not_checked=(--nocfprotection)
+if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+  not_checked+=(--nobranchprotection)
+fi
+hardening-check "${not_checked[@]}" /usr/bin/tempadix ||
   fail "le programme installé n'est pas construit avec les protections de Debian"
 
 # The installed program under an English system, as the menu entry starts it, printing on the
