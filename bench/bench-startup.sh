@@ -23,6 +23,9 @@ hours=9,9,9,9,9,8,8
 zone=alsace-moselle
 holiday-names=true
 week-numbers=iso
+opening=lun-ven=8:00-19:00,sam=9:00-12:30
+breaks=lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00,sam=
+closed=dim
 
 [printing]
 printer=Accueil

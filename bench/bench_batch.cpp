@@ -23,6 +23,7 @@ namespace {
 
 constexpr double Budget = 1.2;
 constexpr int Weeks = 53;
+constexpr double OfficeWeekBudget = 1.1;
 
 // CPU time of this thread: other work on the machine does not count against the run.
 double cpuMs()
@@ -60,8 +61,16 @@ int main(int argc, char *argv[])
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
     QTemporaryDir dir;
 
+    // The office's own week on every sheet: its opening hours, breaks and closed day.
+    bool officeWeek = false;
     auto batch = [&](int weeks, const QString &name) {
         TCommandLine commandLine;
+        if (officeWeek) {
+            commandLine.Opening = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
+            commandLine.Breaks = ParseBreaks(QStringLiteral(
+                "lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00"));
+            commandLine.Closed = ParseClosed(QStringLiteral("dim"));
+        }
         commandLine.Run = TCommandLine::Action::Pdf;
         commandLine.PdfPath = dir.filePath(name);
         commandLine.PdfTarget = QFile::encodeName(commandLine.PdfPath);
@@ -90,6 +99,20 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // The same year with the office's week: its columns may cost no more than the plain ones.
+    officeWeek = true;
+    const QString office = QStringLiteral("office.pdf");
+    batch(1, office);
+    std::vector<double> plainYearMs, officeYearMs;
+    for (int i = 0; i < runs; ++i) {
+        officeWeek = false;
+        plainYearMs.push_back(batch(Weeks, year));
+        officeWeek = true;
+        officeYearMs.push_back(batch(Weeks, office));
+    }
+    officeWeek = false;
+    const double officeRatio = median(officeYearMs) / median(plainYearMs);
+
     const double single = median(oneMs);
     const double perWeek = median(yearMs) / Weeks;
     const double ratio = perWeek / single;
@@ -103,7 +126,11 @@ int main(int argc, char *argv[])
     std::printf("file size:                       %8lld bytes for 1 week, %lld for %d weeks\n",
         static_cast<long long>(QFileInfo(dir.filePath(one)).size()),
         static_cast<long long>(QFileInfo(dir.filePath(year)).size()), Weeks);
-    if (ratio > Budget || embeddedFonts(dir.filePath(one)) != embeddedFonts(dir.filePath(year))) {
+    std::printf("%d weeks with the office's week:  %8.2f ms CPU against %.2f ms plain, ratio %.2f "
+                "(budget %.2f)\n",
+        Weeks, median(officeYearMs), median(plainYearMs), officeRatio, OfficeWeekBudget);
+    if (ratio > Budget || officeRatio > OfficeWeekBudget
+        || embeddedFonts(dir.filePath(one)) != embeddedFonts(dir.filePath(year))) {
         std::printf("OVER BUDGET\n");
         return 1;
     }
