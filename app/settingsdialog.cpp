@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,6 +95,16 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         week->addWidget(m_closes[i], i + 1, 3);
         week->addWidget(m_breaks[i], i + 1, 4);
         week->addWidget(m_closed[i], i + 1, 5);
+    }
+    // A time needs five characters, the breaks the room of two ranges: the widths follow the
+    // font, so that a large desktop font keeps them readable.
+    const QFontMetrics metrics(font());
+    const int margins = 4 * metrics.averageCharWidth();
+    for (int i = 0; i < 7; ++i) {
+        for (QLineEdit *time : { m_opens[i], m_closes[i] })
+            time->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("00:00")) + margins);
+        m_breaks[i]->setMinimumWidth(
+            metrics.horizontalAdvance(QStringLiteral("12:00-13:00+16:00-16:30")) + margins);
     }
     week->setColumnStretch(4, 1);
 
