@@ -148,6 +148,16 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     CreateCommands();
 }
 
+TForm1::~TForm1()
+{
+    // The boxes outlive this part of the window while it is taken down, and a box that loses
+    // the focus then may still change its text.
+    for (TSpinEdit *box : { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6,
+             SpinEdit7 })
+        box->OnChange = nullptr;
+    DateTimePicker1->OnChange = nullptr;
+}
+
 void TForm1::FormShow()
 {
     DateTimePicker1->SetDate(PresetDate ? *PresetDate : Date());

@@ -22,6 +22,7 @@ class QMenu;
 class TForm1 : public TForm {
 public:
     explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
 
     TDateTimePicker *DateTimePicker1;
     TComboBox *ComboBox1;
