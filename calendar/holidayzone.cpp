@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "holidayzone.h"
 
+#include "sysutils.h"
+
 #include <QStringList>
 
 namespace {
@@ -30,22 +32,11 @@ constexpr ZoneName kZoneNames[] = {
     { "saint-martin", THolidayZone::SaintMartin },
 };
 
-// Lower case without accents: the decomposed form keeps the base letter and drops the mark.
-QString folded(const QString &text)
-{
-    QString result;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c.toLower());
-    }
-    return result;
-}
-
 } // namespace
 
 std::optional<THolidayZone> HolidayZoneFromName(const QString &name)
 {
-    const QString key = folded(name.trimmed());
+    const QString key = FoldedName(name.trimmed());
     for (const ZoneName &z : kZoneNames) {
         if (key == QLatin1String(z.name))
             return z.zone;

@@ -310,12 +310,7 @@ QString simplified(const char *text)
 // Letters without case or accents, for comparing words.
 QString folded(const QString &text)
 {
-    QString result;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result += c.toLower();
-    }
-    return result.trimmed();
+    return FoldedName(text).trimmed();
 }
 
 // The closing rule of the header.

@@ -35,16 +35,6 @@ struct Record {
     QDate end; // invalid when not given
 };
 
-QString folded(const QString &text)
-{
-    QString result;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            result.append(c.toLower());
-    }
-    return result;
-}
-
 // How a description counts: the name the sheet prints, whether it is the summer, and whether
 // it only marks the summer's start. Nothing for what is no holiday of the pupils (a start of
 // classes, the teachers' days).
@@ -56,8 +46,8 @@ struct Kind {
 
 std::optional<Kind> kindOf(const QString &description, const QString &population)
 {
-    const QString text = folded(description);
-    if (folded(population).contains(QLatin1String("enseignant"))
+    const QString text = FoldedName(description);
+    if (FoldedName(population).contains(QLatin1String("enseignant"))
         || text.contains(QLatin1String("enseignant"))
         || !(text.contains(QLatin1String("vacances")) || text.contains(QLatin1String("pont"))))
         return std::nullopt;

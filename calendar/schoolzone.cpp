@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schoolzone.h"
 
+#include "sysutils.h"
+
 #include <QStringList>
 #include <cstring>
 
@@ -63,11 +65,10 @@ constexpr Academie kAcademies[] = {
 // Lower case without accents, blanks as dashes: "Orléans Tours" and "orleans-tours" meet.
 QString folded(const QString &text)
 {
-    QString result;
-    for (const QChar c : text.trimmed().normalized(QString::NormalizationForm_D)) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        result.append(c.isSpace() ? QChar(u'-') : c.toLower());
+    QString result = FoldedName(text.trimmed());
+    for (QChar &c : result) {
+        if (c.isSpace())
+            c = u'-';
     }
     return result;
 }

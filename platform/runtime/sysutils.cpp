@@ -264,6 +264,16 @@ QString SystemErrorText(const QString &systemText)
     return systemText;
 }
 
+QString FoldedName(const QString &text)
+{
+    QString result;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            result.append(c.toLower());
+    }
+    return result;
+}
+
 QString FrenchSpacing(const QString &text)
 {
     static const QRegularExpression beforeMark(QStringLiteral(" ([:;?!])"));

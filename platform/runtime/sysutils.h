@@ -34,6 +34,9 @@ QString ExtractFilePath(const QString &path);
 // French typography for the program's own texts: a non-breaking space, where a plain one
 // stood, before « : ; ? ! » and inside « ».
 QString FrenchSpacing(const QString &text);
+// Lower case without accents, for comparing names as people type them ("Réunion", "reunion"):
+// the decomposed form keeps the base letter and drops the mark.
+QString FoldedName(const QString &text);
 
 // The French words for a system error number (errno), whatever the regional settings and
 // whether or not the C library's French texts are installed; never a bare number.
