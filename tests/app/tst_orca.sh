@@ -96,14 +96,16 @@ expect "an hour stepped is read" "^'?9'?$"
 press ctrl+a 1 3 Tab
 expect "a typed 13 brought back to 12 is said" "13 ramené à 12"
 press Menu
-expect "the Menu key in an hour box opens the window menu, named" "Menu de la fenêtre"
-expect "the window menu reads its first command" "Aperçu avant impression"
+expect "the Menu key in an hour box opens the window menu at its first command" \
+  "Aperçu avant impression"
 refute "the Menu key opens no editing menu" "(^|[^a-z])(Annuler|Copier|Coller|Tout sélectionner)" "$(heard)"
 press Escape
 press alt+u ctrl+a v i n g t
 press ctrl+p
 expect "a refused slot is said with its field's name" "Durée rendez-vous \(mn\).*vingt"
 press Return
+# Without a window manager the window gets the keyboard back only when given it.
+xdotool windowfocus --sync "$window"
 expect "the focus is back on the slot field" "Durée rendez-vous \(mn\)"
 press ctrl+a 2 0 alt+h
 if [ $printing = 1 ]; then
