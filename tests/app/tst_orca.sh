@@ -108,6 +108,16 @@ press Return
 xdotool windowfocus --sync "$window"
 expect "the focus is back on the slot field" "Durée rendez-vous \(mn\)"
 press ctrl+a 2 0 alt+h
+press ctrl+comma
+expect "the settings open" "Réglages"
+press alt+z Down
+expect "a zone chosen by the arrows is said" "Alsace-Moselle"
+press alt+s Down
+expect "a numbering chosen by the arrows is said" "ISO 8601"
+press alt+c Tab 2 5 colon 0 0 Return
+expect "a refused value is said" "Fermeture du lundi"
+press Escape
+xdotool windowfocus --sync "$window"
 if [ $printing = 1 ]; then
   press ctrl+p
   expect "a week printed is said" "Semaine du $date envoyée à l.imprimante"
