@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "announcement.h"
+#include "exceptions.h"
 #include "application.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
@@ -11,6 +12,7 @@
 #include "sysutils.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QFont>
 #include <QPointer>
 
@@ -118,6 +120,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Label4->SetFocusControl(SpinEdit1);
     DateTimePicker1->setAccessibleName(QStringLiteral("Date de début du planning"));
     ComboBox1->setAccessibleName(QStringLiteral("Durée rendez-vous (mn)"));
+    // The focus is in its text field, which screen readers name on its own.
+    ComboBox1->lineEdit()->setAccessibleName(ComboBox1->accessibleName());
     NameHourBoxes();
 
     OnShow = [this] { FormShow(); };
@@ -243,11 +247,34 @@ void TForm1::PrintAndAnnounce()
 {
     // The job moves the picker on a week: the week announced is the one that was printed.
     const TDateTime firstDay = DateTimePicker1->DateTime();
-    Button1Click();
+    RunPrintJob();
     UpdateDayLetters();
     Announce(this,
         QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
             .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));
+}
+
+void TForm1::RunPrintJob()
+{
+    try {
+        Button1Click();
+    } catch (const Exception &e) {
+        // The job refuses a slot text it cannot read or lay out (not a number, negative, 0, 120
+        // and more) before anything else it reads: such an error is the slot's. The message
+        // names the field, and the focus goes back to it once the message is closed, so that a
+        // keyboard or screen reader user is where the mend is made.
+        int minutes = 0;
+        const bool slotRefused = !TryStrToInt(ComboBox1->Text(), minutes) || minutes <= 0
+            || minutes >= 120;
+        if (!slotRefused || (!dynamic_cast<const EConvertError *>(&e)
+                && !dynamic_cast<const EMathError *>(&e)))
+            throw;
+        Application()->ShowException(
+            EConvertError(QStringLiteral("« Durée rendez-vous (mn) » : %1").arg(e.Message())));
+        ComboBox1->setFocus(Qt::OtherFocusReason);
+        ComboBox1->lineEdit()->selectAll();
+        throw EAbort();
+    }
 }
 
 void TForm1::AnnounceSaved(TDateTime firstDay, const QString &path)

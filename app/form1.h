@@ -104,6 +104,11 @@ private:
 
     // Shortcuts, tooltips and the right-click menu.
     void CreateCommands();
+    // The window's menu, under the control that has the focus.
+    void OpenCommandMenu();
+    // The print job of Imprimer on whatever printer is current, a refused slot text named in
+    // its message and given the focus back.
+    void RunPrintJob();
     // The pages Imprimer would print now, drawn without a printer; moves nothing.
     QList<QPicture> DrawPreview();
     QMenu *m_commandMenu = nullptr;

@@ -13,6 +13,7 @@
 #include "spoolerprinter.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -65,11 +66,38 @@ void refuseDuringJob()
         throw EPrinter(QStringLiteral("Impression en cours"));
 }
 
+// The Menu key reaches the focused control as a context menu request: the text fields would
+// answer with their editing menu, where every other control opens the window's.
+class KeyboardMenuFilter : public QObject {
+public:
+    KeyboardMenuFilter(QObject *parent, std::function<void()> open)
+        : QObject(parent), m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            m_open();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
 } // namespace
 
 void TForm1::CreateCommands()
 {
     m_commandMenu = new QMenu(this);
+    // Screen readers say this name as the menu opens.
+    m_commandMenu->setTitle(QStringLiteral("Menu de la fenêtre"));
+    m_commandMenu->setAccessibleName(m_commandMenu->title());
     auto command = [this](const QString &text, const QKeySequence &key, auto handler) {
         auto *action = new QAction(text, this);
         action->setShortcut(key);
@@ -115,18 +143,16 @@ void TForm1::CreateCommands()
             [this, w](const QPoint &pos) { m_commandMenu->popup(w->mapToGlobal(pos)); });
     }
     // From the keyboard the menu opens wherever the focus is, text fields included, under the
-    // focused control.
+    // focused control. Shift+F10 comes as a key; the Menu key comes as a key on some platforms
+    // and as a context menu request to the focused control on others (X11).
     auto *openMenu = new QAction(QStringLiteral("Menu de la fenêtre"), this);
     openMenu->setShortcuts({ QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu) });
-    connect(openMenu, &QAction::triggered, this, [this] {
-        QWidget *at = focusWidget();
-        if (!at || !isAncestorOf(at))
-            at = this;
-        while (at != this && at->parentWidget() != this)
-            at = at->parentWidget(); // the control, not the text field inside it
-        m_commandMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
-    });
+    connect(openMenu, &QAction::triggered, this, [this] { OpenCommandMenu(); });
     addAction(openMenu);
+    auto *menuKey = new KeyboardMenuFilter(this, [this] { OpenCommandMenu(); });
+    installEventFilter(menuKey);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(menuKey);
 
     Button1->setToolTip(QStringLiteral("Imprimer la semaine (Ctrl+P)\n"
                                        "Clic droit : aperçu avant impression (Ctrl+Maj+P), "
@@ -134,6 +160,19 @@ void TForm1::CreateCommands()
     Button2->setToolTip(
         QStringLiteral("Mode d'emploi (F1)\n"
                        "Clic droit sur la fenêtre ou Maj+F10 : aperçu, PDF, à propos"));
+}
+
+void TForm1::OpenCommandMenu()
+{
+    QWidget *at = focusWidget();
+    if (!at || !isAncestorOf(at))
+        at = this;
+    while (at != this && at->parentWidget() != this)
+        at = at->parentWidget(); // the control, not the text field inside it
+    m_commandMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
+    // Opened from the keyboard, the menu's first command is the one the arrows start from; its
+    // selection is also what screen readers speak as the menu opens.
+    m_commandMenu->setActiveAction(m_commandMenu->actions().value(0));
 }
 
 QList<QPicture> TForm1::DrawPreview()
@@ -149,7 +188,7 @@ QList<QPicture> TForm1::DrawPreview()
     QList<QPicture> pages;
     try {
         ScopedPrinter swap(std::move(owned));
-        Button1Click();
+        RunPrintJob();
         pages = pictures.Pages();
     } catch (...) {
         Sheet = sheet;
@@ -162,7 +201,8 @@ QList<QPicture> TForm1::DrawPreview()
 
 void TForm1::PreviewClick()
 {
-    auto *window = new TPreviewWindow(DrawPreview(), this);
+    const QString week = FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), DateTimePicker1->DateTime());
+    auto *window = new TPreviewWindow(DrawPreview(), this, week);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->OnPrint = [this] { PrintAndAnnounce(); };
     window->open(); // the inputs stay as previewed while it is open
@@ -187,7 +227,7 @@ void TForm1::SavePdfClick()
     const TDateTime firstDay = DateTimePicker1->DateTime();
     {
         ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
-        Button1Click();
+        RunPrintJob();
     }
     UpdateDayLetters();
     AnnounceSaved(firstDay, path);

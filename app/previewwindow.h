@@ -15,7 +15,10 @@ class QScrollArea;
 class TPreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    TPreviewWindow(const QList<QPicture> &pages, QWidget *parent = nullptr);
+    // `week` names the pages for screen readers ("Aperçu de la semaine du …"), where the focus
+    // lands when the window opens.
+    TPreviewWindow(
+        const QList<QPicture> &pages, QWidget *parent = nullptr, const QString &week = QString());
 
     std::function<void()> OnPrint;
 

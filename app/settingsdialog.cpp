@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsdialog.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "exceptions.h"
 #include "spoolerprinter.h"
@@ -179,6 +180,17 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(24);
+    }
+    // Screen readers speak neither the choice of a list that cannot be typed in nor its
+    // changes: the choice is its description, which they read with its name as the list gets
+    // the focus, and a change made there is told as it happens.
+    for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
+        const auto tell = [this, list] {
+            list->setAccessibleDescription(list->currentText());
+            if (list->hasFocus() && isVisible())
+                Announce(this, list->currentText());
+        };
+        connect(list, &QComboBox::currentIndexChanged, this, tell);
     }
     auto *fields = new QWidget;
     auto *fieldsLayout = new QVBoxLayout(fields);
@@ -395,11 +407,23 @@ void TSettingsDialog::save()
     QString error;
     QWidget *field = nullptr;
     const auto settings = read(error, field);
+    // A field refused before and mended since no longer carries its message.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->property("tpx_refused").toBool()) {
+            w->setAccessibleDescription(QString());
+            w->setProperty("tpx_refused", false);
+        }
+    }
     if (!settings) {
         m_error->setText(FrenchSpacing(error));
         m_error->show();
         makeRoom();
+        // The message is told as it appears, and read again with the field it concerns when the
+        // focus comes back to it.
+        field->setAccessibleDescription(m_error->text());
+        field->setProperty("tpx_refused", true);
         field->setFocus(Qt::OtherFocusReason);
+        Announce(this, m_error->text());
         return;
     }
     if (OnSave)

@@ -67,6 +67,10 @@ private slots:
     void namesAndLettersFollowEveryDateChange();
     void keysReachEveryCommand_data();
     void keysReachEveryCommand();
+    void menuKeyRequestOpensTheWindowMenu_data();
+    void menuKeyRequestOpensTheWindowMenu();
+    void refusedSlotIsNamedAndFocused_data();
+    void refusedSlotIsNamedAndFocused();
     void mnemonicsDoNotClash();
     void sentWeekIsAnnounced_data();
     void sentWeekIsAnnounced();
@@ -306,7 +310,11 @@ void tst_Accessibility::keysReachEveryCommand()
     } else if (reaches == QLatin1String("help")) {
         QTRY_COMPARE(recorder.urls.size(), 1);
     } else if (reaches == QLatin1String("preview")) {
-        QVERIFY(f->findChild<TPreviewWindow *>());
+        auto *preview = f->findChild<TPreviewWindow *>();
+        QVERIFY(preview);
+        // Where the focus lands, named after the week shown.
+        QTRY_COMPARE(accessibleName(preview->focusWidget()),
+            QStringLiteral("Aperçu de la semaine du mercredi 16 décembre 2026"));
     } else if (reaches == QLatin1String("pdf")) {
         QVERIFY(QFileInfo::exists(chosenPdfPath));
     } else if (reaches == QLatin1String("about")) {
@@ -320,6 +328,98 @@ void tst_Accessibility::keysReachEveryCommand()
     }
     if (reaches != QLatin1String("printed") && reaches != QLatin1String("pdf"))
         QCOMPARE(PickerDate(*f), PinnedToday());
+}
+
+void tst_Accessibility::menuKeyRequestOpensTheWindowMenu_data()
+{
+    // Under X11 the Menu key reaches the focused control as a context menu request, not as a
+    // key the window's shortcut would see.
+    QTest::addColumn<QString>("from");
+    QTest::newRow("slot text") << "ComboBox1";
+    QTest::newRow("hour box") << "SpinEdit4";
+    QTest::newRow("date") << "DateTimePicker1";
+    QTest::newRow("Imprimer") << "Button1";
+}
+
+void tst_Accessibility::menuKeyRequestOpensTheWindowMenu()
+{
+    QFETCH(QString, from);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    FormControl(*f, from)->setFocus(Qt::TabFocusReason);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    // An editing menu may run a loop of its own: whatever opened is noted and closed.
+    QPointer<QWidget> opened;
+    QTimer::singleShot(200, [&opened] {
+        opened = QApplication::activePopupWidget();
+        if (opened)
+            opened->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), focus->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(focus, &request);
+    QTest::qWait(300);
+    auto *windowMenu = f->findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(opened);
+    QCOMPARE(opened.data(), windowMenu);
+    QCOMPARE(accessibleName(windowMenu), QStringLiteral("Menu de la fenêtre"));
+    // Under the control, not under the mouse.
+    QWidget *control = FormControl(*f, from);
+    QCOMPARE(windowMenu->pos().y(), control->mapToGlobal(QPoint(0, control->height())).y());
+}
+
+void tst_Accessibility::refusedSlotIsNamedAndFocused_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("error"); // after the field's name
+    QTest::newRow("not a number, Imprimer")
+        << "vingt"
+        << "click"
+        << "'vingt' n'est pas une valeur entière correcte.";
+    QTest::newRow("negative, Ctrl+P") << "-20"
+                                      << "Ctrl+P"
+                                      << "'-20' n'est pas une durée de rendez-vous correcte.";
+    QTest::newRow("0, preview") << "0"
+                                << "Ctrl+Maj+P"
+                                << "";
+    QTest::newRow("120, PDF") << "120"
+                              << "Ctrl+S"
+                              << "";
+}
+
+void tst_Accessibility::refusedSlotIsNamedAndFocused()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, how);
+    QFETCH(QString, error);
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    f->ComboBox1->SetText(slot);
+    f->SpinEdit2->setFocus(Qt::TabFocusReason);
+    if (how == QLatin1String("click"))
+        QTest::mouseClick(f->Button1, Qt::LeftButton);
+    else if (how == QLatin1String("Ctrl+P"))
+        QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    else if (how == QLatin1String("Ctrl+S"))
+        QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
+    else
+        QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList errors = env->TakeErrors();
+    QCOMPARE(errors.size(), 1);
+    // The message as the box spaces it; the spaces compared as plain ones.
+    QString shown = errors.first();
+    shown.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+    const QString named = QStringLiteral("« Durée rendez-vous (mn) » : ");
+    QVERIFY2(shown.startsWith(named), qPrintable(shown));
+    if (!error.isEmpty())
+        QCOMPARE(shown, named + error);
+    // Back in the field, its text selected to be typed over.
+    QCOMPARE(QApplication::focusWidget(), f->ComboBox1);
+    QCOMPARE(f->ComboBox1->lineEdit()->selectedText(), slot);
+    QCOMPARE(printer->Submitted(), 0);
+    QVERIFY(!f->findChild<TPreviewWindow *>());
+    QCOMPARE(PickerDate(*f), PinnedToday());
 }
 
 void tst_Accessibility::mnemonicsDoNotClash()

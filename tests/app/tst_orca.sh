@@ -95,6 +95,29 @@ press Up
 expect "an hour stepped is read" "^'?9'?$"
 press ctrl+a 1 3 Tab
 expect "a typed 13 brought back to 12 is said" "13 ramené à 12"
+press Menu
+expect "the Menu key in an hour box opens the window menu at its first command" \
+  "Aperçu avant impression"
+refute "the Menu key opens no editing menu" "(^|[^a-z])(Annuler|Copier|Coller|Tout sélectionner)" "$(heard)"
+press Escape
+press alt+u ctrl+a v i n g t
+press ctrl+p
+expect "a refused slot is said with its field's name" "Durée rendez-vous \(mn\).*vingt"
+press Return
+# Without a window manager the window gets the keyboard back only when given it.
+xdotool windowfocus --sync "$window"
+expect "the focus is back on the slot field" "Durée rendez-vous \(mn\)"
+press ctrl+a 2 0 alt+h
+press ctrl+comma
+expect "the settings open" "Réglages"
+press alt+z Down
+expect "a zone chosen by the arrows is said" "Alsace-Moselle"
+press alt+s Down
+expect "a numbering chosen by the arrows is said" "ISO 8601"
+press alt+c Tab 2 5 colon 0 0 Return
+expect "a refused value is said" "Fermeture du lundi"
+press Escape
+xdotool windowfocus --sync "$window"
 if [ $printing = 1 ]; then
   press ctrl+p
   expect "a week printed is said" "Semaine du $date envoyée à l.imprimante"

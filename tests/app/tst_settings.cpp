@@ -1032,7 +1032,8 @@ void TestSettings::dialogNotesLeaveTheBoxesClear()
 
     QList<QWidget *> shown;
     for (QWidget *w : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (w->isVisible() && !w->isWindow())
+        // The screen readers' notification takes no room on the screen.
+        if (w->isVisible() && !w->isWindow() && !w->size().isEmpty())
             shown << w;
     }
     for (QWidget *w : shown) {
