@@ -108,16 +108,6 @@ press Return
 xdotool windowfocus --sync "$window"
 expect "the focus is back on the slot field" "Durée rendez-vous \(mn\)"
 press ctrl+a 2 0 alt+h
-press ctrl+comma
-expect "the settings open" "Réglages"
-press alt+z Down
-expect "a zone chosen by the arrows is said" "Alsace-Moselle"
-press alt+s Down
-expect "a numbering chosen by the arrows is said" "ISO 8601"
-press alt+c Tab 2 5 colon 0 0 Return
-expect "a refused value is said" "Fermeture du lundi"
-press Escape
-xdotool windowfocus --sync "$window"
 if [ $printing = 1 ]; then
   press ctrl+p
   expect "a week printed is said" "Semaine du $date envoyée à l.imprimante"
@@ -133,5 +123,16 @@ sleep 2
 refute "back in the window, no dialog is announced" "dialogue sans focus" \
   "$(bash "$speech" said "$log")"
 
+# Last, the settings dialog: what its lists and a refused value say.
+xdotool windowfocus --sync "$window"
+press ctrl+comma
+expect "the settings open" "Réglages"
+press alt+z Down
+expect "a zone chosen by the arrows is said" "Alsace-Moselle"
+press alt+s Down
+expect "a numbering chosen by the arrows is said" "ISO 8601"
+press alt+c Tab 2 5 colon 0 0 Return
+expect "a refused value is said" "Fermeture du lundi"
+press Escape
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
