@@ -6,6 +6,7 @@
 #include "form.h"
 #include "holidayzone.h"
 #include "officeweek.h"
+#include "schoolholidays.h"
 #include "sheetunits.h"
 #include "weeknumbering.h"
 
@@ -13,6 +14,8 @@
 #include <QList>
 #include <QPicture>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -69,6 +72,11 @@ public:
     // The office's choices for the sheet: each holiday's name under its day's header, and the
     // numbering of the week label.
     bool HolidayNames = false;
+    // The zone whose school holidays are banded under the day headers; none: no band.
+    std::optional<TSchoolZone> SchoolZone;
+    // Where a print job's notices go (school holidays not known for a printed day): once the
+    // job is over, one each. Unset: a box in the window.
+    std::function<void(const QString &)> OnSheetNotice;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
     // default prints as the plain sheet.
@@ -116,4 +124,17 @@ private:
     int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
         const QColor &colour);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
+
+    // The school holidays, read at the first print that needs them: never before the window
+    // shows, and not at all without a zone.
+    const TSchoolHolidays &schoolHolidays();
+    // Draws the school-holiday band of `day` at nameTop under the header; records the notice of
+    // a day the calendar does not know.
+    void drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
+    std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
+    // The first day of the week being printed: the holiday's name is written on it. Invalid
+    // for a column drawn alone, which is then the first.
+    QDate m_weekFirstDay;
+    // The notices of the print job in progress, sent once it is over.
+    QStringList m_jobNotices;
 };

@@ -6,6 +6,7 @@
 #include "sysutils.h"
 
 #include <QColor>
+#include <QDate>
 #include <algorithm>
 
 namespace {
@@ -13,6 +14,11 @@ const QColor Red(255, 0, 0);
 const QColor Silver(192, 192, 192);
 // Light enough to write over, dark enough to survive a black-and-white printer.
 const QColor Hatch(150, 150, 150);
+// The school-holiday band: a pale grey that a black-and-white printer still shows as a tint,
+// with black writing over it.
+const QColor SchoolBand(220, 220, 220);
+// The height of a line of the names under the header, in sheet units.
+constexpr int NameLine = 70;
 } // namespace
 
 int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
@@ -33,14 +39,19 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     // from a working day. A Sunday needs none. Drawn between the header and the first hour row;
     // the hour rows set every text setting again, so nothing else changes.
     // Two holidays on one day get a line each, the second still above the first hour row.
+    int nameTop = 160;
     if (HolidayNames && !holiday.isEmpty() && !sunday) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
-        int nameTop = 160;
         for (const QString &name : holiday.split(u'\n')) {
             canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), name);
-            nameTop += 70;
+            nameTop += NameLine;
         }
+    }
+    if (SchoolZone) {
+        Word year, month, dayOfMonth;
+        DecodeDate(day, year, month, dayOfMonth);
+        drawSchoolBand(left, headerTop, nameTop, QDate(year, month, dayOfMonth));
     }
 
     // The office's own week for this weekday, Monday first; a weekday without it is drawn as
@@ -146,4 +157,46 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
     canvas.Pen.Width = Sheet.ByWidth(1);
     canvas.Brush.Color = Qt::white;
     return bottom;
+}
+
+const TSchoolHolidays &TForm1::schoolHolidays()
+{
+    if (!m_schoolHolidays) {
+        QStringList warnings;
+        m_schoolHolidays = std::make_unique<TSchoolHolidays>(LoadSchoolHolidays(&warnings));
+        m_jobNotices << warnings;
+    }
+    return *m_schoolHolidays;
+}
+
+void TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day)
+{
+    const TSchoolDay school = schoolHolidays().Day(day, *SchoolZone);
+    if (school.kind == TSchoolDay::Unknown) {
+        // Printed without a band, and said once per job: the first unknown day names the gap.
+        const QString notice = schoolHolidays().UnknownNotice(*SchoolZone, day);
+        if (!m_jobNotices.contains(notice))
+            m_jobNotices << notice;
+        return;
+    }
+    if (school.kind != TSchoolDay::Holiday)
+        return;
+    TCanvas &canvas = Printer().Canvas();
+    // Under the public holiday's name when it has one, so that both stay readable.
+    const int top = headerTop + Sheet.ByHeight(nameTop);
+    const int bottom = headerTop + Sheet.ByHeight(nameTop + NameLine - 10);
+    const QColor textColour = canvas.Font.Color;
+    canvas.Brush.Color = SchoolBand;
+    canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
+    // The name on the holiday's first day, or on the week's first column for one that began
+    // before it.
+    const bool firstColumn = !m_weekFirstDay.isValid() || day == m_weekFirstDay;
+    if (day == school.first || firstColumn) {
+        canvas.Font.Bold = false;
+        canvas.Font.Size = 7;
+        canvas.Font.Color = Qt::black;
+        canvas.TextOut(left + Sheet.ByWidth(120), top, school.name);
+        canvas.Font.Color = textColour;
+    }
+    canvas.Brush.Color = Qt::white;
 }
