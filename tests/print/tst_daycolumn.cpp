@@ -12,6 +12,17 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 const QColor Silver(192, 192, 192);
+const QColor SchoolBand(220, 220, 220);
+
+// A small school calendar: zone B up to the summer of 2027, zone A not at all.
+const QByteArray SchoolCalendar = "B,Vacances de la Toussaint,2026-10-17,2026-11-02\n"
+                                  "B,Vacances de Noël,2026-12-19,2027-01-04\n"
+                                  "B,Vacances d'été,2027-07-03,\n";
+
+TDateTime encoded(const QDate &date)
+{
+    return EncodeDate(Word(date.year()), Word(date.month()), Word(date.day()));
+}
 
 // What a call puts on the page: its kind, place and text, with the setting that draws it.
 QString drawn(const Call &c)
@@ -82,6 +93,9 @@ private slots:
     void fewerHoursGetTallerRows_data();
     void fewerHoursGetTallerRows();
     void closedDay();
+    void schoolHolidayBand_data();
+    void schoolHolidayBand();
+    void unknownSchoolDaysGiveOneNotice();
 
 private:
     // Opens a document on a printer of the given printable size and sets the job's units.
@@ -505,6 +519,123 @@ void TestDayColumn::closedDay()
         QVERIFY(c.pen.Color != Black && qGray(c.pen.Color.rgb()) < 200);
     }
     QCOMPARE(m_printer->Canvas().Pen.Color, Black);
+}
+
+void TestDayColumn::schoolHolidayBand_data()
+{
+    QTest::addColumn<QString>("zone"); // empty: none chosen
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("weekFirstDay"); // invalid: a column drawn alone
+    QTest::addColumn<bool>("holidayNames");
+    QTest::addColumn<QString>("expected"); // "top name", "top" for a band alone, "" for none
+
+    const QDate monday(2026, 10, 19);
+    QTest::newRow("the holiday's first day") << "B" << QDate(2026, 10, 17) << QDate(2026, 10, 12)
+                                             << false << "160 Vacances de la Toussaint";
+    QTest::newRow("the week's first column")
+        << "B" << monday << monday << false << "160 Vacances de la Toussaint";
+    QTest::newRow("a later column") << "B" << monday.addDays(1) << monday << false << "160";
+    QTest::newRow("a column drawn alone")
+        << "B" << monday.addDays(2) << QDate() << false << "160 Vacances de la Toussaint";
+    QTest::newRow("under a public holiday's name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230";
+    QTest::newRow("a public holiday without its name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << false << "160";
+    QTest::newRow("the summer without end, its first day")
+        << "B" << QDate(2027, 7, 3) << QDate(2027, 6, 28) << false << "160 Vacances d'été";
+    // Drawn as without a zone, call for call.
+    QTest::newRow("no zone chosen") << "" << monday << monday << true << "";
+    QTest::newRow("an ordinary day") << "B" << QDate(2026, 11, 3) << QDate() << true << "";
+    QTest::newRow("the day classes resume") << "B" << QDate(2026, 11, 2) << QDate() << true << "";
+    QTest::newRow("a day past the calendar") << "B" << QDate(2027, 7, 4) << QDate() << true << "";
+    QTest::newRow("a zone the calendar does not have") << "A" << monday << QDate() << true << "";
+}
+
+// A school-holiday day gets a pale band under its header, under the public holiday's name if
+// any, and the holiday's name on the first column it has in the week; nothing else moves.
+void TestDayColumn::schoolHolidayBand()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, date);
+    QFETCH(QDate, weekFirstDay);
+    QFETCH(bool, holidayNames);
+    QFETCH(QString, expected);
+
+    m_form->HolidayNames = holidayNames;
+    m_form->DateTimePicker1->SetDate(encoded(date));
+    open(4961, 7016, 20);
+    draw(125, 200);
+    const QStringList plain = drawnCalls(m_printer->Calls());
+
+    if (!zone.isEmpty()) {
+        m_form->SchoolZone = SchoolZoneFromName(zone);
+        TForm1Access::SetSchoolHolidays(*m_form, SchoolCalendar);
+    }
+    TForm1Access::SetWeekFirstDay(*m_form, weekFirstDay);
+    open(4961, 7016, 20);
+    draw(125, 200);
+    // The calendar is read only for a zone.
+    QCOMPARE(TForm1Access::SchoolHolidaysRead(*m_form), !zone.isEmpty());
+    QStringList added = drawnCalls(m_printer->Calls());
+    for (const QString &call : plain)
+        QVERIFY2(added.removeOne(call), qPrintable(call));
+
+    if (expected.isEmpty()) {
+        QCOMPARE(added, QStringList());
+        return;
+    }
+    const QList<Call> fills = bands();
+    const QString top = expected.section(u' ', 0, 0);
+    const QString name = expected.section(u' ', 1);
+    QCOMPARE(fills.size(), 4 + 1); // the lunch hours' and the school band
+    const Call &band = fills.at(0);
+    QCOMPARE(QRect(QPoint(band.x1, band.y1), QPoint(band.x2, band.y2)),
+        QRect(QPoint(225, 200 + top.toInt()), QPoint(1225, 200 + top.toInt() + 60)));
+    QCOMPARE(band.brush.Color, SchoolBand);
+    QCOMPARE(added.size(), name.isEmpty() ? 1 : 2);
+    if (!name.isEmpty()) {
+        const Call &text = texts().at(holidayNames ? 2 : 1);
+        QCOMPARE(text.text, name);
+        QCOMPARE(QPoint(text.x1, text.y1), QPoint(245, 200 + top.toInt()));
+        // Black on the band's grey, whatever colour the header has.
+        QCOMPARE(text.font.Color, Black);
+        QCOMPARE(text.brush.Color, SchoolBand);
+    }
+    // The hour rows after it are drawn as before: on white, the header's colour kept.
+    QCOMPARE(m_printer->Canvas().Brush.Color, QColor(Qt::white));
+}
+
+// Days past what the calendar knows print without bands, and the job says so once, however
+// many of its days are unknown.
+void TestDayColumn::unknownSchoolDaysGiveOneNotice()
+{
+    m_form->SchoolZone = TSchoolZone::B;
+    TForm1Access::SetSchoolHolidays(*m_form, SchoolCalendar);
+    m_form->DateTimePicker1->SetDate(EncodeDate(2027, 7, 1));
+    auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+    m_printer = printer.get();
+    SetPrinter(std::move(printer));
+    QStringList notices;
+    m_form->OnSheetNotice = [&notices](const QString &notice) { notices << notice; };
+    m_form->Button1Click();
+
+    QList<Call> school;
+    for (const Call &c : bands()) {
+        if (c.brush.Color == SchoolBand)
+            school << c;
+    }
+    QCOMPARE(school.size(), 1); // 3 July only, of 1 to 7 July
+    QCOMPARE(notices,
+        QStringList { QStringLiteral("Les vacances scolaires de la zone B ne sont connues que "
+                                     "jusqu'au 3 juillet 2027\u00a0: ces jours sont imprimés sans "
+                                     "vacances scolaires. Un calendrier plus complet, téléchargé "
+                                     "depuis le jeu de données «\u00a0Calendrier scolaire\u00a0» "
+                                     "du ministère de l'Éducation nationale, s'ajoute avec "
+                                     "«\u00a0tempadix --import-school-holidays FICHIER\u00a0».") });
+    // The next job says it again.
+    m_form->DateTimePicker1->SetDate(EncodeDate(2027, 7, 1));
+    m_form->Button1Click();
+    QCOMPARE(notices.size(), 2);
 }
 
 QTEST_MAIN(TestDayColumn)
