@@ -33,6 +33,8 @@ constexpr OptionSpec kOptions[] = {
     { "closed", 0, true },
     { "zone", 0, true },
     { "school-zone", 0, true },
+    { "calendar", 0, true },
+    { "no-calendar", 0, false },
     { "paper", 0, true },
     { "holiday-names", 0, false },
     { "no-holiday-names", 0, false },
@@ -198,6 +200,10 @@ bool take(const GivenOption &o, TCommandLine &result)
                 QStringLiteral("iso ou tempadix"));
     } else if (name == QLatin1String("duplex") || name == QLatin1String("no-duplex")) {
         result.Duplex = name == QLatin1String("duplex");
+    } else if (name == QLatin1String("calendar")) {
+        result.Calendar = o.value;
+    } else if (name == QLatin1String("no-calendar")) {
+        result.Calendar = QString();
     } else if (name == QLatin1String("import-school-holidays")) {
         result.ImportPath = o.value;
     } else if (name == QLatin1String("no-settings")) {
@@ -456,6 +462,10 @@ QString HelpText()
         "                         (guadeloupe, guyane, martinique, mayotte, reunion),\n"
         "                         un bandeau gris sous l'en-tête de chaque jour de\n"
         "                         vacances, avec leur nom\n"
+        "      --calendar FICHIER imprime les événements du calendrier du cabinet\n"
+        "                         (fichier iCalendar .ics) : ceux d'une journée sous\n"
+        "                         l'en-tête du jour, les autres en grisé sur leurs\n"
+        "                         créneaux (--no-calendar : sans lui)\n"
         "      --holiday-names    écrit le nom de chaque jour férié sous l'en-tête du\n"
         "                         jour (--no-holiday-names : sans les noms, par défaut)\n"
         "      --week-numbers NUMÉROTATION\n"
@@ -531,6 +541,8 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         form.HolidayNames = *commandLine.HolidayNames;
     if (commandLine.SchoolZone)
         form.SchoolZone = *commandLine.SchoolZone;
+    if (commandLine.Calendar)
+        form.CalendarPath = *commandLine.Calendar;
     if (commandLine.WeekNumbers)
         form.WeekNumbers = *commandLine.WeekNumbers;
 }

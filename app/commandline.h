@@ -43,6 +43,8 @@ struct TCommandLine {
     std::optional<bool> HolidayNames;
     // Given: the zone for this run, or none ("aucune") in place of the settings file's.
     std::optional<std::optional<TSchoolZone>> SchoolZone;
+    // Given: the office's calendar file for this run; empty for --no-calendar.
+    std::optional<QString> Calendar;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
     // The office's week for this run, each in place of the settings file's value.

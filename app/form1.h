@@ -5,6 +5,7 @@
 #include "datetime.h"
 #include "form.h"
 #include "holidayzone.h"
+#include "officecalendar.h"
 #include "officeweek.h"
 #include "schoolholidays.h"
 #include "sheetunits.h"
@@ -77,6 +78,8 @@ public:
     // Where a print job's notices go (school holidays not known for a printed day): once the
     // job is over, one each. Unset: a box in the window.
     std::function<void(const QString &)> OnSheetNotice;
+    // The office's calendar file (.ics), read at the first print; empty: none.
+    QString CalendarPath;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
     // default prints as the plain sheet.
@@ -122,7 +125,7 @@ private:
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
     // The column of a weekday with opening hours, breaks or closed; same height, same return.
     int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
-        const QColor &colour);
+        const QColor &colour, const QDate &date);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
 
     // The school holidays, read at the first print that needs them: never before the window
@@ -130,11 +133,22 @@ private:
     const TSchoolHolidays &schoolHolidays();
     // Draws the school-holiday band of `day` at nameTop under the header; records the notice of
     // a day the calendar does not know.
-    void drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
+    // Returns the next line's top.
+    int drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
     std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
     // The first day of the week being printed: the holiday's name is written on it. Invalid
     // for a column drawn alone, which is then the first.
     QDate m_weekFirstDay;
     // The notices of the print job in progress, sent once it is over.
     QStringList m_jobNotices;
+    // The office's calendar, read at the first print that needs it, and its week being printed.
+    std::unique_ptr<TOfficeCalendar> m_calendar;
+    TCalendarWeek m_calendarWeek;
+    // Reads the calendar's week from m_weekFirstDay; a refused file is one notice of the job.
+    void readCalendarWeek();
+    // Writes the day's all-day events under its header from nameTop; returns the next line's.
+    int drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day);
+    // Shades the day's timed events over the column body from `top` to `bottom`, which shows
+    // the minutes `from` to `to`.
+    void drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day);
 };

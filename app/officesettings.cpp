@@ -36,8 +36,9 @@ const char *const kOpening = "planning/opening";
 const char *const kBreaks = "planning/breaks";
 const char *const kClosed = "planning/closed";
 const char *const kSchoolZone = "planning/school-zone";
+const char *const kCalendar = "planning/calendar";
 const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex,
-    kOpening, kBreaks, kClosed, kSchoolZone };
+    kOpening, kBreaks, kClosed, kSchoolZone, kCalendar };
 
 // A settings file is a few hundred bytes; past this it is not one, and reading it would cost
 // several times its size in memory.
@@ -357,6 +358,9 @@ TSettingsRead ReadSettings(const QString &path)
             bad(kSchoolZone, *value,
                 QStringLiteral("aucune, ou une zone parmi ") + SchoolZoneNames());
     }
+    // Read at the first print only: a file that cannot be read is said then.
+    if (const auto value = text(kCalendar))
+        s.Calendar = *value;
     if (const auto value = text(kHolidayNames)) {
         if (const auto on = parseBool(*value))
             s.HolidayNames = *on;
@@ -497,6 +501,9 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     }
     if (s.SchoolZone)
         text += QStringLiteral("school-zone=%1\n").arg(SchoolZoneName(*s.SchoolZone));
+    // Quoted, as the printer's name: a ";" or a "," stays part of it.
+    if (!s.Calendar.isEmpty())
+        text += QStringLiteral("calendar=\"%1\"\n").arg(s.Calendar);
     text += QStringLiteral("\n[printing]\n");
     text += s.PrinterName.isEmpty() ? QStringLiteral("printer=\n")
                                     : QStringLiteral("printer=\"%1\"\n").arg(s.PrinterName);
@@ -560,6 +567,7 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.Zone = settings.Zone;
     form.HolidayNames = settings.HolidayNames;
     form.SchoolZone = settings.SchoolZone;
+    form.CalendarPath = settings.Calendar;
     form.WeekNumbers = settings.WeekNumbers;
 }
 

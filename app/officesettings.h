@@ -29,6 +29,8 @@ struct TOfficeSettings {
     bool HolidayNames = false;
     // The zone whose school holidays the sheet shows; none: the sheet as it always was.
     std::optional<TSchoolZone> SchoolZone;
+    // The office's calendar file (.ics); empty: none.
+    QString Calendar;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     QString PrinterName; // empty: the system's default printer
     // Two-sided (true) or one-sided (false) asked of the printer; unset: the printer's default.

@@ -17,6 +17,8 @@ const QColor Hatch(150, 150, 150);
 // The school-holiday band: a pale grey that a black-and-white printer still shows as a tint,
 // with black writing over it.
 const QColor SchoolBand(220, 220, 220);
+// The office's own timed events: lighter than the lunch hours, under the slot lines.
+const QColor CalendarBlock(235, 235, 235);
 // The height of a line of the names under the header, in sheet units.
 constexpr int NameLine = 70;
 } // namespace
@@ -48,17 +50,19 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
             nameTop += NameLine;
         }
     }
-    if (SchoolZone) {
-        Word year, month, dayOfMonth;
-        DecodeDate(day, year, month, dayOfMonth);
-        drawSchoolBand(left, headerTop, nameTop, QDate(year, month, dayOfMonth));
-    }
+    Word year, month, dayOfMonth;
+    DecodeDate(day, year, month, dayOfMonth);
+    const QDate date(year, month, dayOfMonth);
+    if (SchoolZone)
+        nameTop = drawSchoolBand(left, headerTop, nameTop, date);
+    if (m_calendar)
+        drawCalendarNotes(left, headerTop, nameTop, date);
 
     // The office's own week for this weekday, Monday first; a weekday without it is drawn as
     // the plain sheet always was.
     const TWeekdayHours &office = OfficeWeek[size_t((DayOfWeek(day) + 5) % 7)];
     if (office != TWeekdayHours {})
-        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color);
+        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color, date);
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
@@ -66,6 +70,12 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const int bandDrop = Sheet.ByHeight(130);
 
     int y = headerTop + Sheet.ByHeight(300);
+    if (m_calendar) {
+        const int from = std::clamp(startHour->Value(), 0, 24) * 60;
+        drawCalendarBlocks(left, y + lineDrop,
+            int(y + lineDrop + qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight), from, from + 720,
+            date);
+    }
     // 64 bits: the spin edit's text is free, and its value may come close to the int limit.
     for (qint64 hour = startHour->Value(); hour < qint64(startHour->Value()) + 12; ++hour) {
         canvas.Font.Bold = true;
@@ -94,7 +104,7 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
 }
 
 int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
-    const TWeekdayHours &office, const QColor &colour)
+    const TWeekdayHours &office, const QColor &colour, const QDate &date)
 {
     TCanvas &canvas = Printer().Canvas();
     const int lineLeft = left + Sheet.ByWidth(100);
@@ -122,6 +132,12 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
         canvas.Font.Size = 14;
         canvas.TextOut(lineLeft, top, QStringLiteral("Fermé"));
     } else {
+        if (m_calendar) {
+            const int from = office.opening ? office.opening->from
+                                            : std::clamp(startHour->Value(), 0, 24) * 60;
+            const int to = office.opening ? office.opening->to : from + 720;
+            drawCalendarBlocks(left, top + lineDrop, bottom, from, to, date);
+        }
         const QList<TColumnRow> rows = PlanColumn(
             office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
         const qint64 count = rows.size();
@@ -169,7 +185,7 @@ const TSchoolHolidays &TForm1::schoolHolidays()
     return *m_schoolHolidays;
 }
 
-void TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day)
+int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day)
 {
     const TSchoolDay school = schoolHolidays().Day(day, *SchoolZone);
     if (school.kind == TSchoolDay::Unknown) {
@@ -177,10 +193,10 @@ void TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &d
         const QString notice = schoolHolidays().UnknownNotice(*SchoolZone, day);
         if (!m_jobNotices.contains(notice))
             m_jobNotices << notice;
-        return;
+        return nameTop;
     }
     if (school.kind != TSchoolDay::Holiday)
-        return;
+        return nameTop;
     TCanvas &canvas = Printer().Canvas();
     // Under the public holiday's name when it has one, so that both stay readable.
     const int top = headerTop + Sheet.ByHeight(nameTop);
@@ -199,4 +215,80 @@ void TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &d
         canvas.Font.Color = textColour;
     }
     canvas.Brush.Color = Qt::white;
+    return nameTop + NameLine;
+}
+
+void TForm1::readCalendarWeek()
+{
+    m_calendarWeek = {};
+    if (CalendarPath.isEmpty()) {
+        m_calendar.reset();
+        return;
+    }
+    if (!m_calendar || m_calendar->Path() != CalendarPath)
+        m_calendar = std::make_unique<TOfficeCalendar>(CalendarPath);
+    m_calendarWeek = m_calendar->Week(m_weekFirstDay);
+    if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
+        m_jobNotices << warning;
+}
+
+int TForm1::drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day)
+{
+    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
+    if (index < 0 || index > 6)
+        return nameTop;
+    const QList<TCalendarNote> &notes = m_calendarWeek[size_t(index)].notes;
+    TCanvas &canvas = Printer().Canvas();
+    const QColor textColour = canvas.Font.Color;
+    canvas.Font.Bold = false;
+    canvas.Font.Size = 7;
+    canvas.Font.Color = Qt::black;
+    // As many lines as fit above the first hour; the last one says what did not fit.
+    for (qsizetype i = 0; i < notes.size() && nameTop + NameLine <= 300; ++i) {
+        const bool last = nameTop + 2 * NameLine > 300 && i + 1 < notes.size();
+        const QString text = last
+            ? QStringLiteral("%1 (+%2)").arg(notes[i].summary).arg(notes.size() - i - 1)
+            : notes[i].summary;
+        canvas.TextOut(
+            left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), text.left(40));
+        nameTop += NameLine;
+    }
+    canvas.Font.Color = textColour;
+    return nameTop;
+}
+
+void TForm1::drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day)
+{
+    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
+    if (index < 0 || index > 6 || to <= from)
+        return;
+    TCanvas &canvas = Printer().Canvas();
+    const QColor textColour = canvas.Font.Color;
+    const int lineLeft = left + Sheet.ByWidth(100);
+    const int lineRight = left + Sheet.ByWidth(1100);
+    const qint64 height = bottom - top;
+    // An event outside the column's hours is drawn at its edge, thin, rather than lost.
+    const int edge = std::max(Sheet.ByHeight(20), 1);
+    auto yOf = [&](int minute) {
+        return int(top + (qint64(std::clamp(minute, from, to)) - from) * height / (to - from));
+    };
+    for (const TCalendarBlock &block : m_calendarWeek[size_t(index)].blocks) {
+        int y1 = yOf(block.start);
+        int y2 = std::max(yOf(block.end), y1 + edge);
+        if (y2 > bottom) {
+            y2 = bottom;
+            y1 = std::min(y1, bottom - edge);
+        }
+        canvas.Brush.Color = CalendarBlock;
+        canvas.FillRect(lineLeft, y1, lineRight, y2);
+        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60)) {
+            canvas.Font.Bold = false;
+            canvas.Font.Size = 6;
+            canvas.Font.Color = Qt::black;
+            canvas.TextOut(
+                lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45), block.summary.left(40));
+        }
+    }
+    canvas.Brush.Color = Qt::white;
+    canvas.Font.Color = textColour;
 }

@@ -70,6 +70,7 @@ void TForm1::Button1Click()
         m_weekFirstDay = QDate(year, month, day);
     }
     m_jobNotices.clear();
+    readCalendarWeek();
 
     try {
         printer.BeginDoc();

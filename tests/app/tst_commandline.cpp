@@ -50,6 +50,8 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("school-zone=%1")
                      .arg(
                          *c.SchoolZone ? SchoolZoneName(**c.SchoolZone) : QStringLiteral("aucune"));
+    if (c.Calendar)
+        parts << QStringLiteral("calendar=%1").arg(*c.Calendar);
     if (c.HolidayNames)
         parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
     if (c.WeekNumbers)
@@ -179,6 +181,10 @@ void TestCommandLine::options_data()
     // No school holidays, whatever zone the settings name.
     row("--school-zone aucune", { "--school-zone", "aucune" }, "window school-zone=aucune");
     row("--school-zone=none", { "--print", "--school-zone=NONE" }, "print school-zone=aucune");
+    row("--calendar FILE", { "--calendar", "cabinet.ics" }, "window calendar=cabinet.ics");
+    // Without the settings file's calendar, for one run.
+    row("--no-calendar", { "--pdf=p.pdf", "--calendar=a.ics", "--no-calendar" },
+        "pdf file=p.pdf calendar=");
     row("--import-school-holidays FILE", { "--import-school-holidays", "Zone-B.ics" },
         "import import=Zone-B.ics");
     row("--help before an import", { "--help", "--import-school-holidays=x.json" }, "help");
@@ -364,7 +370,7 @@ void TestCommandLine::helpAndManualListTheSameOptions()
     const QSet<QString> expected { "pdf", "print", "printer", "default-printer", "date", "weeks",
         "slot", "hours", "opening", "breaks", "closed", "zone", "paper", "holiday-names",
         "week-numbers", "duplex", "no-settings", "help", "h", "version", "V", "school-zone",
-        "import-school-holidays" };
+        "import-school-holidays", "calendar" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {

@@ -46,6 +46,8 @@ QString describe(const TOfficeSettings &s)
     }
     if (s.SchoolZone)
         text += QStringLiteral(" school-zone=%1").arg(SchoolZoneName(*s.SchoolZone));
+    if (!s.Calendar.isEmpty())
+        text += QStringLiteral(" calendar=%1").arg(s.Calendar);
     return text;
 }
 
@@ -294,6 +296,8 @@ void TestSettings::readsSettingsFiles_data()
         Defaults + QStringLiteral(" school-zone=B"));
     row("a school zone by its académie", "[planning]\nschool-zone=Lyon\n",
         Defaults + QStringLiteral(" school-zone=A"));
+    row("the office's calendar", "[planning]\ncalendar=\"/srv/agenda; cabinet.ics\"\n",
+        Defaults + QStringLiteral(" calendar=/srv/agenda; cabinet.ics"));
     row("no school zone", "[planning]\nschool-zone=aucune\n", Defaults);
     row("an unknown school zone", "[planning]\nschool-zone=D\n", Defaults,
         { "[planning] school-zone = « D » : aucune, ou une zone parmi A, B, C, corse, "
@@ -363,6 +367,9 @@ void TestSettings::readsSettingsFiles()
         "A,Vacances de printemps,2027-04-10,2027-04-26\nA,Pont de l'Ascension,2027-05-06,"
         "2027-05-10\nA,Vacances d'été,2027-07-03,\nB,Vacances de printemps,2027-04-17,"
         "2027-05-03\nB,Pont de l'Ascension,2027-05-06,2027-05-10\nB,Vacances d'été,2027-07-03,\n");
+    // The calendar file is read at printing, and tested there.
+    QCOMPARE(form.CalendarPath, read.Settings.Calendar);
+    form.CalendarPath.clear();
     const QStringList texts = sheetTexts(form, day(2027, 5, 3));
     QCOMPARE(texts.contains(QStringLiteral("Victoire 1945")), read.Settings.HolidayNames);
     QCOMPARE(texts.contains(QStringLiteral("Pont de l'Ascension")),
@@ -416,6 +423,7 @@ void TestSettings::writtenSettingsReadBack()
         = QStringLiteral("Accueil,rdc;2/recto"); // what INI files read as lists and comments
     s.Duplex = true;
     s.SchoolZone = TSchoolZone::Reunion;
+    s.Calendar = QStringLiteral("/home/cabinet/Agenda, été; 2027.ics");
     WriteSettings(path(), s);
     const TSettingsRead read = ReadSettings(path());
     QCOMPARE(read.Problems, QStringList());
