@@ -3,6 +3,7 @@
 #include "recordingprinter.h"
 #include "testsupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Call = RecordingPrinter::Call;
@@ -96,6 +97,8 @@ private slots:
     void schoolHolidayBand_data();
     void schoolHolidayBand();
     void unknownSchoolDaysGiveOneNotice();
+    void officeCalendar_data();
+    void officeCalendar();
 
 private:
     // Opens a document on a printer of the given printable size and sets the job's units.
@@ -636,6 +639,83 @@ void TestDayColumn::unknownSchoolDaysGiveOneNotice()
     m_form->DateTimePicker1->SetDate(EncodeDate(2027, 7, 1));
     m_form->Button1Click();
     QCOMPARE(notices.size(), 2);
+}
+
+void TestDayColumn::officeCalendar_data()
+{
+    QTest::addColumn<QByteArray>("events"); // VEVENT lines; null: no file at all
+    QTest::addColumn<QStringList>("texts"); // written beyond the plain sheet's
+    QTest::addColumn<QList<QRect>>("blocks");
+    QTest::addColumn<int>("notices");
+
+    const QByteArray meeting = "BEGIN:VEVENT\r\nUID:1@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART:20261015T100000\r\nDTEND:20261015T113000\r\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nSUMMARY:Réunion d'équipe\r\n"
+                               "END:VEVENT\r\n";
+    const QByteArray training = "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                                "DTSTART;VALUE=DATE:20261020\r\nDTEND;VALUE=DATE:20261021\r\n"
+                                "SUMMARY:Formation\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+    const QByteArray early = "BEGIN:VEVENT\r\nUID:3@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                             "DTSTART:20261019T060000\r\nDTEND:20261019T070000\r\n"
+                             "SUMMARY:Livraison\r\nEND:VEVENT\r\n";
+    // Thursday is the fourth column, from 125 + 3 x 1150; 10:00 to 11:30 of a column from 8:00
+    // whose lines start 40 under the rows, 167 a slot.
+    QTest::newRow("a weekly meeting")
+        << meeting << QStringList { "Réunion d'équipe" }
+        << QList<QRect> { QRect(QPoint(3675, 1542), QPoint(4675, 2293)) } << 0;
+    QTest::newRow("a day's event under its header")
+        << training << QStringList { "Formation" } << QList<QRect> {} << 0;
+    // Before the column's first hour: a thin block at its top, its name not written.
+    QTest::newRow("an event before the first hour")
+        << early << QStringList {} << QList<QRect> { QRect(QPoint(225, 540), QPoint(1225, 560)) }
+        << 0;
+    QTest::newRow("a missing file") << QByteArray() << QStringList {} << QList<QRect> {} << 1;
+}
+
+// The office's calendar adds its events to the week; a file that cannot be read adds nothing
+// but a notice.
+void TestDayColumn::officeCalendar()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<QRect>, blocks);
+    QFETCH(int, notices);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinet.ics"));
+    if (!events.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n" + events
+            + "END:VCALENDAR\r\n");
+    }
+    auto print = [this](const QString &calendar) {
+        m_form->CalendarPath = calendar;
+        m_form->DateTimePicker1->SetDate(EncodeDate(2026, 10, 19));
+        auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+        m_printer = printer.get();
+        SetPrinter(std::move(printer));
+        m_form->Button1Click();
+        return m_printer->Calls();
+    };
+    QStringList said;
+    m_form->OnSheetNotice = [&said](const QString &notice) { said << notice; };
+    QStringList plainTexts;
+    for (const Call &c : print(QString())) {
+        if (c.op == RecordingPrinter::TextOutOp)
+            plainTexts << c.text;
+    }
+    QStringList added;
+    QList<QRect> shaded;
+    for (const Call &c : print(path)) {
+        if (c.op == RecordingPrinter::TextOutOp && !plainTexts.removeOne(c.text))
+            added << c.text;
+        if (c.op == RecordingPrinter::FillRectOp && c.brush.Color == QColor(235, 235, 235))
+            shaded << QRect(QPoint(c.x1, c.y1), QPoint(c.x2, c.y2));
+    }
+    QCOMPARE(added, texts);
+    QCOMPARE(shaded, blocks);
+    QCOMPARE(said.size(), notices);
 }
 
 QTEST_MAIN(TestDayColumn)
