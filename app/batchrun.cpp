@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
+#include "schoolholidaysimport.h"
 #include "spoolerprinter.h"
 #include "sysutils.h"
 #include "termination.h"
@@ -151,6 +152,14 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
     try {
         // The inputs sit in a window that is never shown, as a person would have set them.
         TForm1 form;
+        // Each notice once for the whole run, however many weeks it prints.
+        QStringList noticesGiven;
+        form.OnSheetNotice = [&noticesGiven](const QString &notice) {
+            if (noticesGiven.contains(notice))
+                return;
+            noticesGiven << notice;
+            printError(notice);
+        };
         ApplySettings(form, settings);
         ApplyPresets(form, commandLine);
         form.FormShow();
@@ -196,4 +205,16 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
     if (interruption)
         interruption->EndOfCaughtSignal();
     return 1;
+}
+
+int RunSchoolHolidaysImport(const TCommandLine &commandLine)
+{
+    const TSchoolHolidaysImport result = ImportSchoolHolidays(commandLine.ImportPath);
+    if (!result.error.isEmpty()) {
+        printError(result.error);
+        std::fflush(stderr);
+        return 1;
+    }
+    std::fputs(FrenchSpacing(result.summary + u'\n').toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -17,3 +17,8 @@ void PrepareBatchRun();
 // overrides them. Returns the exit status: 0, or 1 when the planning could not be written or
 // printed.
 int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved = {});
+
+// Checks the school calendar file the command line names and keeps it in the user's data
+// folder: the summary on standard output, or why nothing changed on standard error. Returns the
+// exit status: 0, or 1 when the file was not imported.
+int RunSchoolHolidaysImport(const TCommandLine &commandLine);

@@ -32,6 +32,9 @@ constexpr OptionSpec kOptions[] = {
     { "breaks", 0, true },
     { "closed", 0, true },
     { "zone", 0, true },
+    { "school-zone", 0, true },
+    { "calendar", 0, true },
+    { "no-calendar", 0, false },
     { "paper", 0, true },
     { "holiday-names", 0, false },
     { "no-holiday-names", 0, false },
@@ -39,6 +42,7 @@ constexpr OptionSpec kOptions[] = {
     { "duplex", 0, false },
     { "no-duplex", 0, false },
     { "no-settings", 0, false },
+    { "import-school-holidays", 0, true },
     { "help", 'h', false },
     { "version", 'V', false },
 };
@@ -172,13 +176,20 @@ bool take(const GivenOption &o, TCommandLine &result)
                 o, QStringLiteral("jours de fermeture incorrects"), result.Closed->error);
     } else if (name == QLatin1String("zone")) {
         // "aucune" undoes a zone of the settings file for one run: national holidays only.
-        const QString none = o.value.trimmed().toLower();
-        result.Zone = none == QLatin1String("aucune") || none == QLatin1String("none")
-            ? std::optional(THolidayZone::None)
-            : HolidayZoneFromName(o.value);
+        result.Zone
+            = IsNoZone(o.value) ? std::optional(THolidayZone::None) : HolidayZoneFromName(o.value);
         if (!result.Zone)
             error = badValue(o, QStringLiteral("zone inconnue"),
                 QStringLiteral("aucune, ") + HolidayZoneNames());
+    } else if (name == QLatin1String("school-zone")) {
+        // "aucune" undoes the settings file's zone for one run: no school holidays.
+        if (IsNoZone(o.value))
+            result.SchoolZone.emplace(std::nullopt);
+        else if (const auto zone = SchoolZoneFromName(o.value))
+            result.SchoolZone.emplace(zone);
+        else
+            error = badValue(o, QStringLiteral("zone de vacances scolaires inconnue"),
+                QStringLiteral("aucune, ") + SchoolZoneNames());
     } else if (name == QLatin1String("holiday-names")
         || name == QLatin1String("no-holiday-names")) {
         result.HolidayNames = name == QLatin1String("holiday-names");
@@ -189,6 +200,12 @@ bool take(const GivenOption &o, TCommandLine &result)
                 QStringLiteral("iso ou tempadix"));
     } else if (name == QLatin1String("duplex") || name == QLatin1String("no-duplex")) {
         result.Duplex = name == QLatin1String("duplex");
+    } else if (name == QLatin1String("calendar")) {
+        result.Calendar = o.value;
+    } else if (name == QLatin1String("no-calendar")) {
+        result.Calendar = QString();
+    } else if (name == QLatin1String("import-school-holidays")) {
+        result.ImportPath = o.value;
     } else if (name == QLatin1String("no-settings")) {
         result.NoSettings = true;
     } else if (name == QLatin1String("paper")) {
@@ -298,6 +315,19 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     for (const GivenOption &o : given) {
         if (!take(o, result))
             return result;
+    }
+    // An import only changes the stored calendar: a planning option beside it would do nothing.
+    if (has(given, "import-school-holidays")) {
+        for (const GivenOption &o : given) {
+            if (qstrcmp(o.spec->name, "import-school-holidays") != 0) {
+                result.UsageError = QStringLiteral("%1 ne va pas avec %2 : l'import se fait seul")
+                                        .arg(quoted(spelling(given, { o.spec->name })),
+                                            quoted(spelling(given, { "import-school-holidays" })));
+                return result;
+            }
+        }
+        result.Run = TCommandLine::Action::ImportSchoolHolidays;
+        return result;
     }
     // The office's week as the options give it must hold together by itself.
     TOfficeWeek week;
@@ -427,6 +457,15 @@ QString HelpText()
         "                         alsace-moselle (ou 57, 67, 68), guadeloupe (971),\n"
         "                         martinique (972), guyane (973), reunion (974),\n"
         "                         mayotte (976), saint-barthelemy, saint-martin\n"
+        "      --school-zone ZONE montre les vacances scolaires de la zone (aucune : sans\n"
+        "                         elles) : A, B, C, corse, ou une académie d'outre-mer\n"
+        "                         (guadeloupe, guyane, martinique, mayotte, reunion),\n"
+        "                         un bandeau gris sous l'en-tête de chaque jour de\n"
+        "                         vacances, avec leur nom\n"
+        "      --calendar FICHIER imprime les événements du calendrier du cabinet\n"
+        "                         (fichier iCalendar .ics) : ceux d'une journée sous\n"
+        "                         l'en-tête du jour, les autres en grisé sur leurs\n"
+        "                         créneaux (--no-calendar : sans lui)\n"
         "      --holiday-names    écrit le nom de chaque jour férié sous l'en-tête du\n"
         "                         jour (--no-holiday-names : sans les noms, par défaut)\n"
         "      --week-numbers NUMÉROTATION\n"
@@ -444,6 +483,12 @@ QString HelpText()
         "option l'emporte sur le fichier.\n"
         "      --no-settings      ignore le fichier de réglages\n"
         "\n"
+        "      --import-school-holidays FICHIER\n"
+        "                         vérifie et garde le calendrier scolaire FICHIER,\n"
+        "                         téléchargé depuis le jeu de données « Calendrier\n"
+        "                         scolaire » du ministère (flux iCalendar ou export\n"
+        "                         JSON), dans ~/.local/share/tempadix/ ; s'emploie seul\n"
+        "\n"
         "  -h, --help             affiche cette aide et quitte\n"
         "  -V, --version          affiche la version et quitte\n"
         "\n"
@@ -451,7 +496,8 @@ QString HelpText()
         "planning sont ignorées.\n"
         "\n"
         "Code de retour : 0 si tout va bien, 1 si le planning n'a pas pu être enregistré\n"
-        "ou imprimé, 2 si la ligne de commande est incorrecte.\n"));
+        "ou imprimé, ou le calendrier scolaire importé, 2 si la ligne de commande est\n"
+        "incorrecte.\n"));
 }
 
 void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
@@ -493,6 +539,10 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         form.Zone = *commandLine.Zone;
     if (commandLine.HolidayNames)
         form.HolidayNames = *commandLine.HolidayNames;
+    if (commandLine.SchoolZone)
+        form.SchoolZone = *commandLine.SchoolZone;
+    if (commandLine.Calendar)
+        form.CalendarPath = *commandLine.Calendar;
     if (commandLine.WeekNumbers)
         form.WeekNumbers = *commandLine.WeekNumbers;
 }

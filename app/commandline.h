@@ -4,6 +4,7 @@
 #include "datetime.h"
 #include "holidayzone.h"
 #include "officeweek.h"
+#include "schoolzone.h"
 #include "weeknumbering.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ class TForm1;
 
 // What the command line asks for. Without options: the window, exactly as always.
 struct TCommandLine {
-    enum class Action { Window, Pdf, Print, Help, Version };
+    enum class Action { Window, Pdf, Print, Help, Version, ImportSchoolHolidays };
 
     Action Run = Action::Window;
     // Set when the arguments are wrong: the French message, naming the option and its value.
@@ -30,6 +31,8 @@ struct TCommandLine {
     // The system's default printer, whatever printer the settings name.
     bool DefaultPrinter = false;
     QPageSize::PageSizeId Paper = QPageSize::A4;
+    // The school calendar file to import.
+    QString ImportPath;
     int Weeks = 1;
 
     // The planning's inputs; those not given keep the window's own defaults.
@@ -38,6 +41,10 @@ struct TCommandLine {
     std::optional<std::array<int, 7>> FirstHours;
     std::optional<THolidayZone> Zone;
     std::optional<bool> HolidayNames;
+    // Given: the zone for this run, or none ("aucune") in place of the settings file's.
+    std::optional<std::optional<TSchoolZone>> SchoolZone;
+    // Given: the office's calendar file for this run; empty for --no-calendar.
+    std::optional<QString> Calendar;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
     // The office's week for this run, each in place of the settings file's value.

@@ -5,7 +5,9 @@
 #include "datetime.h"
 #include "form.h"
 #include "holidayzone.h"
+#include "officecalendar.h"
 #include "officeweek.h"
+#include "schoolholidays.h"
 #include "sheetunits.h"
 #include "weeknumbering.h"
 
@@ -13,6 +15,8 @@
 #include <QList>
 #include <QPicture>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -70,6 +74,13 @@ public:
     // The office's choices for the sheet: each holiday's name under its day's header, and the
     // numbering of the week label.
     bool HolidayNames = false;
+    // The zone whose school holidays are banded under the day headers; none: no band.
+    std::optional<TSchoolZone> SchoolZone;
+    // Where a print job's notices go (school holidays not known for a printed day): once the
+    // job is over, one each. Unset: a box in the window.
+    std::function<void(const QString &)> OnSheetNotice;
+    // The office's calendar file (.ics), read at the first print; empty: none.
+    QString CalendarPath;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
     // default prints as the plain sheet.
@@ -120,6 +131,30 @@ private:
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
     // The column of a weekday with opening hours, breaks or closed; same height, same return.
     int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
-        const QColor &colour);
+        const QColor &colour, const QDate &date);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
+
+    // The school holidays, read at the first print that needs them: never before the window
+    // shows, and not at all without a zone.
+    const TSchoolHolidays &schoolHolidays();
+    // Draws the school-holiday band of `day` at nameTop under the header; records the notice of
+    // a day the calendar does not know.
+    // Returns the next line's top.
+    int drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
+    std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
+    // The first day of the week being printed: the holiday's name is written on it. Invalid
+    // for a column drawn alone, which is then the first.
+    QDate m_weekFirstDay;
+    // The notices of the print job in progress, sent once it is over.
+    QStringList m_jobNotices;
+    // The office's calendar, read at the first print that needs it, and its week being printed.
+    std::unique_ptr<TOfficeCalendar> m_calendar;
+    TCalendarWeek m_calendarWeek;
+    // Reads the calendar's week from m_weekFirstDay; a refused file is one notice of the job.
+    void readCalendarWeek();
+    // Writes the day's all-day events under its header from nameTop; returns the next line's.
+    int drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day);
+    // Shades the day's timed events over the column body from `top` to `bottom`, which shows
+    // the minutes `from` to `to`.
+    void drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day);
 };

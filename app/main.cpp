@@ -97,6 +97,8 @@ int run(int argc, char *argv[])
         return writeOutput(HelpText());
     if (commandLine.Run == TCommandLine::Action::Version)
         return writeOutput(VersionText());
+    if (commandLine.Run == TCommandLine::Action::ImportSchoolHolidays)
+        return RunSchoolHolidaysImport(commandLine);
     if (commandLine.Batch())
         PrepareBatchRun();
 

@@ -35,8 +35,10 @@ const char *const kDuplex = "printing/duplex";
 const char *const kOpening = "planning/opening";
 const char *const kBreaks = "planning/breaks";
 const char *const kClosed = "planning/closed";
+const char *const kSchoolZone = "planning/school-zone";
+const char *const kCalendar = "planning/calendar";
 const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex,
-    kOpening, kBreaks, kClosed };
+    kOpening, kBreaks, kClosed, kSchoolZone, kCalendar };
 
 // A settings file is a few hundred bytes; past this it is not one, and reading it would cost
 // several times its size in memory.
@@ -268,6 +270,12 @@ QString FirstHoursText(const std::array<int, 7> &hours)
     return parts.join(u',');
 }
 
+bool IsNoZone(const QString &text)
+{
+    const QString name = text.trimmed().toLower();
+    return name == QLatin1String("aucune") || name == QLatin1String("none");
+}
+
 bool IsPrinterName(const QString &text)
 {
     // The spooler's own rule for queue and instance names (printable, no blank, no "/" or "#"
@@ -342,6 +350,17 @@ TSettingsRead ReadSettings(const QString &path)
         else
             bad(kZone, *value, QStringLiteral("une zone parmi ") + HolidayZoneNames());
     }
+    // Empty or "aucune", like an absent key: no school holidays on the sheet.
+    if (const auto value = text(kSchoolZone); value && !value->isEmpty() && !IsNoZone(*value)) {
+        if (const auto zone = SchoolZoneFromName(*value))
+            s.SchoolZone = *zone;
+        else
+            bad(kSchoolZone, *value,
+                QStringLiteral("aucune, ou une zone parmi ") + SchoolZoneNames());
+    }
+    // Read at the first print only: a file that cannot be read is said then.
+    if (const auto value = text(kCalendar))
+        s.Calendar = *value;
     if (const auto value = text(kHolidayNames)) {
         if (const auto on = parseBool(*value))
             s.HolidayNames = *on;
@@ -480,6 +499,11 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
         if (!value.isEmpty())
             text += QStringLiteral("%1=%2\n").arg(QLatin1String(key), value);
     }
+    if (s.SchoolZone)
+        text += QStringLiteral("school-zone=%1\n").arg(SchoolZoneName(*s.SchoolZone));
+    // Quoted, as the printer's name: a ";" or a "," stays part of it.
+    if (!s.Calendar.isEmpty())
+        text += QStringLiteral("calendar=\"%1\"\n").arg(s.Calendar);
     text += QStringLiteral("\n[printing]\n");
     text += s.PrinterName.isEmpty() ? QStringLiteral("printer=\n")
                                     : QStringLiteral("printer=\"%1\"\n").arg(s.PrinterName);
@@ -542,6 +566,8 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.PresetHourBoxes(true);
     form.Zone = settings.Zone;
     form.HolidayNames = settings.HolidayNames;
+    form.SchoolZone = settings.SchoolZone;
+    form.CalendarPath = settings.Calendar;
     form.WeekNumbers = settings.WeekNumbers;
 }
 

@@ -4,6 +4,7 @@
 #include "holidayzone.h"
 #include "officeweek.h"
 #include "printer.h"
+#include "schoolzone.h"
 #include "weeknumbering.h"
 
 #include <QString>
@@ -26,6 +27,10 @@ struct TOfficeSettings {
     TOfficeWeek Week;
     THolidayZone Zone = THolidayZone::None;
     bool HolidayNames = false;
+    // The zone whose school holidays the sheet shows; none: the sheet as it always was.
+    std::optional<TSchoolZone> SchoolZone;
+    // The office's calendar file (.ics); empty: none.
+    QString Calendar;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     QString PrinterName; // empty: the system's default printer
     // Two-sided (true) or one-sided (false) asked of the printer; unset: the printer's default.
@@ -67,6 +72,8 @@ void RemoveSettings(const QString &path);
 std::optional<QString> ParseSlot(const QString &text);
 // One hour of 0 to 12 for every day, or seven separated by commas.
 std::optional<std::array<int, 7>> ParseFirstHours(const QString &text);
+// "aucune" or "none", whatever the case: a zone turned off.
+bool IsNoZone(const QString &text);
 // A CUPS destination, QUEUE or QUEUE/INSTANCE, as the spooler spells names.
 bool IsPrinterName(const QString &text);
 // The hours as the file and --hours write them: one value when all days agree.

@@ -115,6 +115,12 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     for (THolidayZone zone : HolidayZones())
         m_zone->addItem(HolidayZoneTitle(zone), int(zone));
 
+    // The zones' keys as data; -1 for none.
+    m_schoolZone = new QComboBox(this);
+    m_schoolZone->addItem(QStringLiteral("Aucune"), -1);
+    for (TSchoolZone zone : SchoolZones())
+        m_schoolZone->addItem(SchoolZoneTitle(zone), int(zone));
+
     m_holidayNames
         = new QCheckBox(QStringLiteral("&Noms des jours fériés sous l'en-tête des jours"), this);
 
@@ -157,6 +163,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     row(QStringLiteral("Semaine du &cabinet :"), m_hours[0], week);
     row(QStringLiteral("&Zone des jours fériés :"), m_zone);
     form->addRow(QString(), m_holidayNames);
+    row(QStringLiteral("Zone des v&acances scolaires :"), m_schoolZone);
     row(QStringLiteral("Numéros de &semaine :"), m_weekNumbers);
     row(QStringLiteral("&Imprimante :"), m_printer);
     form->addRow(QString(), m_printerNote);
@@ -230,6 +237,8 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
     }
     m_zone->setCurrentIndex(m_zone->findData(int(settings.Zone)));
     m_holidayNames->setChecked(settings.HolidayNames);
+    m_schoolZone->setCurrentIndex(
+        m_schoolZone->findData(settings.SchoolZone ? int(*settings.SchoolZone) : -1));
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
     if (m_printer->count() == 0)
         m_printer->addItem(QStringLiteral("Imprimante par défaut du système"), QString());
@@ -395,6 +404,8 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
     }
     s.Zone = THolidayZone(m_zone->currentData().toInt());
     s.HolidayNames = m_holidayNames->isChecked();
+    if (const int zone = m_schoolZone->currentData().toInt(); zone >= 0)
+        s.SchoolZone = TSchoolZone(zone);
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
     s.PrinterName = m_printer->currentData().toString();
     if (m_duplex->checkState() != Qt::PartiallyChecked)

@@ -58,6 +58,7 @@ private:
     QLineEdit *m_breaks[7];
     QCheckBox *m_closed[7];
     QComboBox *m_zone;
+    QComboBox *m_schoolZone;
     QCheckBox *m_holidayNames;
     QComboBox *m_weekNumbers;
     QComboBox *m_printer;

@@ -6,6 +6,7 @@
 #include "sysutils.h"
 
 #include <QColor>
+#include <QDate>
 #include <algorithm>
 
 namespace {
@@ -13,6 +14,13 @@ const QColor Red(255, 0, 0);
 const QColor Silver(192, 192, 192);
 // Light enough to write over, dark enough to survive a black-and-white printer.
 const QColor Hatch(150, 150, 150);
+// The school-holiday band: a pale grey that a black-and-white printer still shows as a tint,
+// with black writing over it.
+const QColor SchoolBand(220, 220, 220);
+// The office's own timed events: lighter than the lunch hours, under the slot lines.
+const QColor CalendarBlock(235, 235, 235);
+// The height of a line of the names under the header, in sheet units.
+constexpr int NameLine = 70;
 } // namespace
 
 int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
@@ -33,21 +41,28 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     // from a working day. A Sunday needs none. Drawn between the header and the first hour row;
     // the hour rows set every text setting again, so nothing else changes.
     // Two holidays on one day get a line each, the second still above the first hour row.
+    int nameTop = 160;
     if (HolidayNames && !holiday.isEmpty() && !sunday) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
-        int nameTop = 160;
         for (const QString &name : holiday.split(u'\n')) {
             canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), name);
-            nameTop += 70;
+            nameTop += NameLine;
         }
     }
+    Word year, month, dayOfMonth;
+    DecodeDate(day, year, month, dayOfMonth);
+    const QDate date(year, month, dayOfMonth);
+    if (SchoolZone)
+        nameTop = drawSchoolBand(left, headerTop, nameTop, date);
+    if (m_calendar)
+        drawCalendarNotes(left, headerTop, nameTop, date);
 
     // The office's own week for this weekday, Monday first; a weekday without it is drawn as
     // the plain sheet always was.
     const TWeekdayHours &office = OfficeWeek[size_t((DayOfWeek(day) + 5) % 7)];
     if (office != TWeekdayHours {})
-        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color);
+        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color, date);
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
@@ -55,6 +70,12 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const int bandDrop = Sheet.ByHeight(130);
 
     int y = headerTop + Sheet.ByHeight(300);
+    if (m_calendar) {
+        const int from = std::clamp(startHour->Value(), 0, 24) * 60;
+        drawCalendarBlocks(left, y + lineDrop,
+            int(y + lineDrop + qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight), from, from + 720,
+            date);
+    }
     // 64 bits: the spin edit's text is free, and its value may come close to the int limit.
     for (qint64 hour = startHour->Value(); hour < qint64(startHour->Value()) + 12; ++hour) {
         canvas.Font.Bold = true;
@@ -83,7 +104,7 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
 }
 
 int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
-    const TWeekdayHours &office, const QColor &colour)
+    const TWeekdayHours &office, const QColor &colour, const QDate &date)
 {
     TCanvas &canvas = Printer().Canvas();
     const int lineLeft = left + Sheet.ByWidth(100);
@@ -111,6 +132,12 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
         canvas.Font.Size = 14;
         canvas.TextOut(lineLeft, top, QStringLiteral("Fermé"));
     } else {
+        if (m_calendar) {
+            const int from = office.opening ? office.opening->from
+                                            : std::clamp(startHour->Value(), 0, 24) * 60;
+            const int to = office.opening ? office.opening->to : from + 720;
+            drawCalendarBlocks(left, top + lineDrop, bottom, from, to, date);
+        }
         const QList<TColumnRow> rows = PlanColumn(
             office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
         const qint64 count = rows.size();
@@ -146,4 +173,122 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
     canvas.Pen.Width = Sheet.ByWidth(1);
     canvas.Brush.Color = Qt::white;
     return bottom;
+}
+
+const TSchoolHolidays &TForm1::schoolHolidays()
+{
+    if (!m_schoolHolidays) {
+        QStringList warnings;
+        m_schoolHolidays = std::make_unique<TSchoolHolidays>(LoadSchoolHolidays(&warnings));
+        m_jobNotices << warnings;
+    }
+    return *m_schoolHolidays;
+}
+
+int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day)
+{
+    const TSchoolDay school = schoolHolidays().Day(day, *SchoolZone);
+    if (school.kind == TSchoolDay::Unknown) {
+        // Printed without a band, and said once per job: the first unknown day names the gap.
+        const QString notice = schoolHolidays().UnknownNotice(*SchoolZone, day);
+        if (!m_jobNotices.contains(notice))
+            m_jobNotices << notice;
+        return nameTop;
+    }
+    if (school.kind != TSchoolDay::Holiday)
+        return nameTop;
+    TCanvas &canvas = Printer().Canvas();
+    // Under the public holiday's name when it has one, so that both stay readable.
+    const int top = headerTop + Sheet.ByHeight(nameTop);
+    const int bottom = headerTop + Sheet.ByHeight(nameTop + NameLine - 10);
+    const QColor textColour = canvas.Font.Color;
+    canvas.Brush.Color = SchoolBand;
+    canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
+    // The name on the holiday's first day, or on the week's first column for one that began
+    // before it.
+    const bool firstColumn = !m_weekFirstDay.isValid() || day == m_weekFirstDay;
+    if (day == school.first || firstColumn) {
+        canvas.Font.Bold = false;
+        canvas.Font.Size = 7;
+        canvas.Font.Color = Qt::black;
+        canvas.TextOut(left + Sheet.ByWidth(120), top, school.name);
+        canvas.Font.Color = textColour;
+    }
+    canvas.Brush.Color = Qt::white;
+    return nameTop + NameLine;
+}
+
+void TForm1::readCalendarWeek()
+{
+    m_calendarWeek = {};
+    if (CalendarPath.isEmpty()) {
+        m_calendar.reset();
+        return;
+    }
+    if (!m_calendar || m_calendar->Path() != CalendarPath)
+        m_calendar = std::make_unique<TOfficeCalendar>(CalendarPath);
+    m_calendarWeek = m_calendar->Week(m_weekFirstDay);
+    if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
+        m_jobNotices << warning;
+}
+
+int TForm1::drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day)
+{
+    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
+    if (index < 0 || index > 6)
+        return nameTop;
+    const QList<TCalendarNote> &notes = m_calendarWeek[size_t(index)].notes;
+    TCanvas &canvas = Printer().Canvas();
+    const QColor textColour = canvas.Font.Color;
+    canvas.Font.Bold = false;
+    canvas.Font.Size = 7;
+    canvas.Font.Color = Qt::black;
+    // As many lines as fit above the first hour; the last one says what did not fit.
+    for (qsizetype i = 0; i < notes.size() && nameTop + NameLine <= 300; ++i) {
+        const bool last = nameTop + 2 * NameLine > 300 && i + 1 < notes.size();
+        const QString text = last
+            ? QStringLiteral("%1 (+%2)").arg(notes[i].summary).arg(notes.size() - i - 1)
+            : notes[i].summary;
+        canvas.TextOut(
+            left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), text.left(40));
+        nameTop += NameLine;
+    }
+    canvas.Font.Color = textColour;
+    return nameTop;
+}
+
+void TForm1::drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day)
+{
+    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
+    if (index < 0 || index > 6 || to <= from)
+        return;
+    TCanvas &canvas = Printer().Canvas();
+    const QColor textColour = canvas.Font.Color;
+    const int lineLeft = left + Sheet.ByWidth(100);
+    const int lineRight = left + Sheet.ByWidth(1100);
+    const qint64 height = bottom - top;
+    // An event outside the column's hours is drawn at its edge, thin, rather than lost.
+    const int edge = std::max(Sheet.ByHeight(20), 1);
+    auto yOf = [&](int minute) {
+        return int(top + (qint64(std::clamp(minute, from, to)) - from) * height / (to - from));
+    };
+    for (const TCalendarBlock &block : m_calendarWeek[size_t(index)].blocks) {
+        int y1 = yOf(block.start);
+        int y2 = std::max(yOf(block.end), y1 + edge);
+        if (y2 > bottom) {
+            y2 = bottom;
+            y1 = std::min(y1, bottom - edge);
+        }
+        canvas.Brush.Color = CalendarBlock;
+        canvas.FillRect(lineLeft, y1, lineRight, y2);
+        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60)) {
+            canvas.Font.Bold = false;
+            canvas.Font.Size = 6;
+            canvas.Font.Color = Qt::black;
+            canvas.TextOut(
+                lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45), block.summary.left(40));
+        }
+    }
+    canvas.Brush.Color = Qt::white;
+    canvas.Font.Color = textColour;
 }

@@ -5,6 +5,9 @@
 #include "printer.h"
 #include "sysutils.h"
 
+#include <QDate>
+#include <utility>
+
 namespace {
 
 // Discards the open document, if any, without hiding the error that led here.
@@ -61,6 +64,13 @@ void TForm1::Button1Click()
 
     // The picker moves one day per column; a failed job puts it back on the first day.
     const TDateTime firstDay = DateTimePicker1->DateTime();
+    {
+        Word year, month, day;
+        DecodeDate(firstDay, year, month, day);
+        m_weekFirstDay = QDate(year, month, day);
+    }
+    m_jobNotices.clear();
+    readCalendarWeek();
 
     try {
         printer.BeginDoc();
@@ -109,9 +119,17 @@ void TForm1::Button1Click()
             throw;
         }
     } catch (...) {
+        m_weekFirstDay = {};
         DateTimePicker1->SetDate(firstDay);
         restoreOrientation(printer, saved);
         throw;
     }
+    m_weekFirstDay = {};
     printer.SetOrientation(saved);
+    for (const QString &notice : std::exchange(m_jobNotices, {})) {
+        if (OnSheetNotice)
+            OnSheetNotice(notice);
+        else
+            ShowPrinterNotice(notice);
+    }
 }

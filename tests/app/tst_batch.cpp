@@ -235,6 +235,10 @@ private slots:
     void brokenSettingsWarnOnStandardError();
     void settingsThatAreNoFileWarnOnce_data();
     void settingsThatAreNoFileWarnOnce();
+    void schoolHolidaysOnTheSheet_data();
+    void schoolHolidaysOnTheSheet();
+    void importSchoolHolidays_data();
+    void importSchoolHolidays();
     void holidayNamesAndIsoWeeksAcrossAYear_data();
     void holidayNamesAndIsoWeeksAcrossAYear();
 
@@ -252,6 +256,7 @@ private:
     TForm1 m_form;
     QTemporaryDir m_dir;
     QTemporaryDir m_config; // XDG_CONFIG_HOME of every run
+    QTemporaryDir m_data; // XDG_DATA_HOME of every run: where an import is kept
 };
 
 void TestBatch::initTestCase()
@@ -259,6 +264,8 @@ void TestBatch::initTestCase()
     QVERIFY(m_dir.isValid());
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
     for (const char *tool : { "pdfinfo", "pdftotext" })
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
 }
@@ -1159,6 +1166,93 @@ void TestBatch::holidayNamesAndIsoWeeksAcrossAYear()
         }
     }
     QCOMPARE(namesSeen > 0, names);
+}
+
+void TestBatch::schoolHolidaysOnTheSheet_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name"); // written on the sheet; empty: no school holiday
+    QTest::addColumn<QString>("notice"); // on standard error; empty: nothing there
+
+    QTest::newRow("a known week") << QStringList { "--date", "2026-10-19", "--school-zone", "B" }
+                                  << "Vacances de la Toussaint"
+                                  << "";
+    QTest::newRow("no zone") << QStringList { "--date", "2026-10-19" } << ""
+                             << "";
+    // The shipped calendar ends where the summer of 2028 begins.
+    QTest::newRow("three weeks past the calendar, one notice")
+        << QStringList { "--date", "2028-07-03", "--weeks", "3", "--school-zone=b" }
+        << "Vacances d'été"
+        << "tempadix\u00A0: Les vacances scolaires de la zone B ne sont connues que jusqu'au "
+           "4 juillet 2028\u00A0: ces jours sont imprimés sans vacances scolaires.";
+}
+
+// The sheet of a batch run has the zone's school holidays; days past the calendar print
+// without, and standard error says so once for the whole run.
+void TestBatch::schoolHolidaysOnTheSheet()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QFETCH(QString, notice);
+    const QString pdf = m_dir.filePath(QStringLiteral("school.pdf"));
+    const Run run = runProgram(QStringList { "--pdf", pdf } + arguments);
+    QCOMPARE(run.status, 0);
+    if (notice.isEmpty()) {
+        QCOMPARE(run.err, QString());
+    } else {
+        QVERIFY2(run.err.startsWith(notice), qPrintable(run.err));
+        QCOMPARE(run.err.count(QStringLiteral("tempadix\u00A0:")), 1);
+    }
+    const QString sheet = PdfText(pdf, 1);
+    QCOMPARE(sheet.contains(QStringLiteral("Vacances")), !name.isEmpty());
+    if (!name.isEmpty())
+        QVERIFY2(sheet.contains(name), qPrintable(sheet));
+}
+
+void TestBatch::importSchoolHolidays_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "FEED": a zone B feed written by the test
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("a feed") << QStringList { "--import-school-holidays",
+        "FEED" } << 0 << "Vacances scolaires importées\u00A0: zone B jusqu'au 6 novembre 2028."
+                            << "";
+    QTest::newRow("a missing file")
+        << QStringList { "--import-school-holidays=/nonexistent/Zone-B.ics" } << 1 << ""
+        << "tempadix\u00A0: ";
+    QTest::newRow("with a planning option")
+        << QStringList { "--import-school-holidays", "FEED", "--school-zone", "B" } << 2 << ""
+        << "tempadix\u00A0: «\u00A0--school-zone B\u00A0» ne va pas avec";
+}
+
+// An import is a run of its own: the summary or the reason, and its exit status; only a good
+// file is kept.
+void TestBatch::importSchoolHolidays()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QString feed = m_dir.filePath(QStringLiteral("Zone-B.ics"));
+    QFile file(feed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n"
+               "BEGIN:VEVENT\r\nUID:1@test\r\nDTSTAMP:20280101T000000Z\r\n"
+               "DTSTART;VALUE=DATE:20281021\r\nDTEND;VALUE=DATE:20281106\r\n"
+               "SUMMARY:Vacances de la Toussaint - Zone B\r\nLOCATION:Zone B\r\n"
+               "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+    const QString stored = m_data.filePath(QStringLiteral("tempadix/school-holidays.csv"));
+    QFile::remove(stored);
+    arguments.replaceInStrings(QStringLiteral("FEED"), feed);
+
+    const Run run = runProgram(arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(QString::fromUtf8(run.out).trimmed(), out);
+    QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.startsWith(err), qPrintable(run.err));
+    QCOMPARE(QFileInfo::exists(stored), status == 0);
 }
 
 QTEST_MAIN(TestBatch)

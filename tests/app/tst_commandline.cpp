@@ -20,7 +20,7 @@ QString isoDate(TDateTime date)
 // What a parsed command line asks for, each field only when it differs from the window's.
 QString describe(const TCommandLine &c)
 {
-    static const char *const runs[] = { "window", "pdf", "print", "help", "version" };
+    static const char *const runs[] = { "window", "pdf", "print", "help", "version", "import" };
     QStringList parts { QLatin1String(runs[int(c.Run)]) };
     if (!c.PdfPath.isEmpty())
         parts << QStringLiteral("file=%1").arg(c.PdfPath);
@@ -44,6 +44,14 @@ QString describe(const TCommandLine &c)
     }
     if (c.Zone)
         parts << QStringLiteral("zone=%1").arg(int(*c.Zone));
+    if (!c.ImportPath.isEmpty())
+        parts << QStringLiteral("import=%1").arg(c.ImportPath);
+    if (c.SchoolZone)
+        parts << QStringLiteral("school-zone=%1")
+                     .arg(
+                         *c.SchoolZone ? SchoolZoneName(**c.SchoolZone) : QStringLiteral("aucune"));
+    if (c.Calendar)
+        parts << QStringLiteral("calendar=%1").arg(*c.Calendar);
     if (c.HolidayNames)
         parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
     if (c.WeekNumbers)
@@ -165,6 +173,21 @@ void TestCommandLine::options_data()
     // National holidays only, whatever zone the settings name.
     row("--zone aucune", { "--zone", "aucune" }, "window zone=0");
     row("--zone=none", { "--print", "--zone=None" }, "print zone=0");
+    row("--school-zone B", { "--school-zone", "B" }, "window school-zone=B");
+    row("--school-zone=corse", { "--pdf=p.pdf", "--school-zone=Corse" },
+        "pdf file=p.pdf school-zone=corse");
+    row("--school-zone by an overseas académie", { "--school-zone", "La Réunion" },
+        "window school-zone=reunion");
+    // No school holidays, whatever zone the settings name.
+    row("--school-zone aucune", { "--school-zone", "aucune" }, "window school-zone=aucune");
+    row("--school-zone=none", { "--print", "--school-zone=NONE" }, "print school-zone=aucune");
+    row("--calendar FILE", { "--calendar", "cabinet.ics" }, "window calendar=cabinet.ics");
+    // Without the settings file's calendar, for one run.
+    row("--no-calendar", { "--pdf=p.pdf", "--calendar=a.ics", "--no-calendar" },
+        "pdf file=p.pdf calendar=");
+    row("--import-school-holidays FILE", { "--import-school-holidays", "Zone-B.ics" },
+        "import import=Zone-B.ics");
+    row("--help before an import", { "--help", "--import-school-holidays=x.json" }, "help");
     // The system's default printer, whatever printer the settings name.
     row("--default-printer", { "--default-printer" }, "print default-printer");
     row("the last of --printer and --default-printer counts",
@@ -266,6 +289,8 @@ void TestCommandLine::usageErrors_data()
         { "unknown zone", "--zone", "bretagne", "zone inconnue",
             "(aucune, alsace-moselle, guadeloupe, martinique, guyane, reunion, mayotte, "
             "saint-barthelemy, saint-martin)" },
+        { "unknown school zone", "--school-zone", "D", "zone de vacances scolaires inconnue",
+            "(aucune, A, B, C, corse, guadeloupe, guyane, martinique, mayotte, reunion)" },
         { "unknown paper", "--paper", "A3", "format de papier inconnu", "(A4, A5 ou letter)" },
         { "opening on the quarter", "--opening", "lun=8:15-12", "heures d'ouverture incorrectes",
             "(« 8:15-12 » : l'ouverture et la fermeture se donnent à l'heure ou à la demi-heure "
@@ -300,6 +325,14 @@ void TestCommandLine::usageErrors_data()
         "« --duplex » ne vaut pas avec « --pdf » : le recto verso est l'affaire de l'imprimante");
     row("value given to --no-settings", { "--no-settings=yes" },
         "l'option « --no-settings » ne prend pas de valeur : « --no-settings=yes »");
+    row("an import and a PDF", { "--import-school-holidays", "b.ics", "--pdf=p.pdf" },
+        "« --pdf p.pdf » ne va pas avec « --import-school-holidays b.ics » : l'import se fait "
+        "seul");
+    row("an import and a zone", { "--school-zone=B", "--import-school-holidays=b.ics" },
+        "« --school-zone B » ne va pas avec « --import-school-holidays b.ics » : l'import se "
+        "fait seul");
+    row("an import without its file", { "--import-school-holidays" },
+        "l'option « --import-school-holidays » attend une valeur");
     row("PDF and printing", { "--pdf", "p.pdf", "--print" },
         "« --pdf p.pdf » et « --print » ne vont pas ensemble : un planning est soit enregistré, "
         "soit "
@@ -336,7 +369,8 @@ void TestCommandLine::helpAndManualListTheSameOptions()
 
     const QSet<QString> expected { "pdf", "print", "printer", "default-printer", "date", "weeks",
         "slot", "hours", "opening", "breaks", "closed", "zone", "paper", "holiday-names",
-        "week-numbers", "duplex", "no-settings", "help", "h", "version", "V" };
+        "week-numbers", "duplex", "no-settings", "help", "h", "version", "V", "school-zone",
+        "import-school-holidays", "calendar" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {
@@ -435,13 +469,16 @@ void TestCommandLine::zonePresetReachesThePrintJob()
 void TestCommandLine::optionsOverrideTheSettings_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // slot, zone, names, numbering
+    QTest::addColumn<QString>("expected"); // slot, zone, names, numbering, school zone
 
-    QTest::newRow("no options: the settings") << QStringList {} << "15 1 yes iso";
+    QTest::newRow("no options: the settings") << QStringList {} << "15 1 yes iso C";
     QTest::newRow("--slot and --zone")
-        << QStringList { "--slot=30", "--zone", "974" } << "30 5 yes iso";
-    QTest::newRow("the --no- forms switch saved choices off")
-        << QStringList { "--no-holiday-names", "--week-numbers", "tempadix" } << "15 1 no tempadix";
+        << QStringList { "--slot=30", "--zone", "974" } << "30 5 yes iso C";
+    QTest::newRow("the --no- forms switch saved choices off") << QStringList { "--no-holiday-names",
+        "--week-numbers", "tempadix" } << "15 1 no tempadix C";
+    QTest::newRow("--school-zone") << QStringList { "--school-zone=a" } << "15 1 yes iso A";
+    QTest::newRow("--school-zone aucune")
+        << QStringList { "--school-zone", "aucune" } << "15 1 yes iso aucune";
 }
 
 // The window and the batch run start from the settings; each option given wins over them.
@@ -454,14 +491,16 @@ void TestCommandLine::optionsOverrideTheSettings()
     saved.Zone = THolidayZone::AlsaceMoselle;
     saved.HolidayNames = true;
     saved.WeekNumbers = TWeekNumbering::Iso;
+    saved.SchoolZone = TSchoolZone::C;
     TForm1 form;
     ApplySettings(form, saved);
     ApplyPresets(form, ParseCommandLine(arguments));
-    QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
                  .arg(form.ComboBox1->Text())
                  .arg(int(form.Zone))
                  .arg(QLatin1String(form.HolidayNames ? "yes" : "no"),
-                     WeekNumberingName(form.WeekNumbers)),
+                     WeekNumberingName(form.WeekNumbers),
+                     form.SchoolZone ? SchoolZoneName(*form.SchoolZone) : QStringLiteral("aucune")),
         expected);
 }
 

@@ -44,6 +44,10 @@ QString describe(const TOfficeSettings &s)
         if (!value.isEmpty())
             text += QStringLiteral(" %1=%2").arg(QLatin1String(key), value);
     }
+    if (s.SchoolZone)
+        text += QStringLiteral(" school-zone=%1").arg(SchoolZoneName(*s.SchoolZone));
+    if (!s.Calendar.isEmpty())
+        text += QStringLiteral(" calendar=%1").arg(s.Calendar);
     return text;
 }
 
@@ -288,6 +292,16 @@ void TestSettings::readsSettingsFiles_data()
         Defaults + QStringLiteral(" opening=lun-mar=8:00-19:00,jeu-ven=8:00-19:00 closed=dim"),
         { "le mercredi est fermé mais a des heures d'ouverture (8:00-19:00) ; le mercredi "
           "garde les réglages d'origine" });
+    row("a school zone", "[planning]\nschool-zone=Zone B\n",
+        Defaults + QStringLiteral(" school-zone=B"));
+    row("a school zone by its académie", "[planning]\nschool-zone=Lyon\n",
+        Defaults + QStringLiteral(" school-zone=A"));
+    row("the office's calendar", "[planning]\ncalendar=\"/srv/agenda; cabinet.ics\"\n",
+        Defaults + QStringLiteral(" calendar=/srv/agenda; cabinet.ics"));
+    row("no school zone", "[planning]\nschool-zone=aucune\n", Defaults);
+    row("an unknown school zone", "[planning]\nschool-zone=D\n", Defaults,
+        { "[planning] school-zone = « D » : aucune, ou une zone parmi A, B, C, corse, "
+          "guadeloupe, guyane, martinique, mayotte, reunion" });
     row("a break after closing", "[planning]\nopening=sam=9-12\nbreaks=lun-sam=12:30-14\n",
         Defaults + QStringLiteral(" breaks=lun-ven=12:30-14:00"),
         { "la pause 12:30-14:00 du samedi sort des heures d'ouverture (9:00-12:00) ; le samedi "
@@ -348,8 +362,18 @@ void TestSettings::readsSettingsFiles()
     }
     // 3 May 2027: 8 May is a Saturday holiday; 2027 begins on a Friday, so the two numberings
     // differ by one (ISO 18, the described one 19).
+    // Both zones known around that week, the bridge of Ascension in it.
+    TForm1Access::SetSchoolHolidays(form,
+        "A,Vacances de printemps,2027-04-10,2027-04-26\nA,Pont de l'Ascension,2027-05-06,"
+        "2027-05-10\nA,Vacances d'été,2027-07-03,\nB,Vacances de printemps,2027-04-17,"
+        "2027-05-03\nB,Pont de l'Ascension,2027-05-06,2027-05-10\nB,Vacances d'été,2027-07-03,\n");
+    // The calendar file is read at printing, and tested there.
+    QCOMPARE(form.CalendarPath, read.Settings.Calendar);
+    form.CalendarPath.clear();
     const QStringList texts = sheetTexts(form, day(2027, 5, 3));
     QCOMPARE(texts.contains(QStringLiteral("Victoire 1945")), read.Settings.HolidayNames);
+    QCOMPARE(texts.contains(QStringLiteral("Pont de l'Ascension")),
+        read.Settings.SchoolZone.has_value());
     QVERIFY(texts.contains(read.Settings.WeekNumbers == TWeekNumbering::Iso
             ? QStringLiteral("Semaine n° 18")
             : QStringLiteral("Semaine n° 19")));
@@ -398,6 +422,8 @@ void TestSettings::writtenSettingsReadBack()
     s.PrinterName
         = QStringLiteral("Accueil,rdc;2/recto"); // what INI files read as lists and comments
     s.Duplex = true;
+    s.SchoolZone = TSchoolZone::Reunion;
+    s.Calendar = QStringLiteral("/home/cabinet/Agenda, été; 2027.ics");
     WriteSettings(path(), s);
     const TSettingsRead read = ReadSettings(path());
     QCOMPARE(read.Problems, QStringList());
@@ -737,6 +763,8 @@ void TestSettings::dialogFromTheKeyboard()
             duplex = box;
     }
     QVERIFY(names && duplex);
+    QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // zone A, after "Aucune"
     QTest::keyClick(dialog, Qt::Key_N, Qt::AltModifier); // holiday names on
     QTRY_VERIFY(names->isChecked());
     QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
@@ -753,7 +781,7 @@ void TestSettings::dialogFromTheKeyboard()
     QCOMPARE(describe(read.Settings),
         QStringLiteral("slot=15 hours=6,7,8,9,10,11,12 zone=alsace-moselle names=yes weeks=iso "
                        "printer= duplex=yes opening=lun=8:30-12:00 breaks=lun=10:00-10:30 "
-                       "closed=dim"));
+                       "closed=dim school-zone=A"));
     QCOMPARE(form.ComboBox1->Text(), QStringLiteral("15"));
     // Each column's box takes its weekday's first hour: Monday's from its opening.
     const TSpinEdit *spins[7] = { form.SpinEdit1, form.SpinEdit2, form.SpinEdit3, form.SpinEdit4,
@@ -764,6 +792,7 @@ void TestSettings::dialogFromTheKeyboard()
     }
     QCOMPARE(form.OfficeWeek[6].closed, true);
     QCOMPARE(form.Zone, THolidayZone::AlsaceMoselle);
+    QCOMPARE(form.SchoolZone, TSchoolZone::A);
     QVERIFY(form.HolidayNames);
     QCOMPARE(form.WeekNumbers, TWeekNumbering::Iso);
     QCOMPARE(form.DateTimePicker1->DateTime(), shown);

@@ -3,6 +3,7 @@
 #include "recordingprinter.h"
 #include "testsupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Call = RecordingPrinter::Call;
@@ -12,6 +13,17 @@ namespace {
 const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 const QColor Silver(192, 192, 192);
+const QColor SchoolBand(220, 220, 220);
+
+// A small school calendar: zone B up to the summer of 2027, zone A not at all.
+const QByteArray SchoolCalendar = "B,Vacances de la Toussaint,2026-10-17,2026-11-02\n"
+                                  "B,Vacances de Noël,2026-12-19,2027-01-04\n"
+                                  "B,Vacances d'été,2027-07-03,\n";
+
+TDateTime encoded(const QDate &date)
+{
+    return EncodeDate(Word(date.year()), Word(date.month()), Word(date.day()));
+}
 
 // What a call puts on the page: its kind, place and text, with the setting that draws it.
 QString drawn(const Call &c)
@@ -82,6 +94,11 @@ private slots:
     void fewerHoursGetTallerRows_data();
     void fewerHoursGetTallerRows();
     void closedDay();
+    void schoolHolidayBand_data();
+    void schoolHolidayBand();
+    void unknownSchoolDaysGiveOneNotice();
+    void officeCalendar_data();
+    void officeCalendar();
 
 private:
     // Opens a document on a printer of the given printable size and sets the job's units.
@@ -505,6 +522,200 @@ void TestDayColumn::closedDay()
         QVERIFY(c.pen.Color != Black && qGray(c.pen.Color.rgb()) < 200);
     }
     QCOMPARE(m_printer->Canvas().Pen.Color, Black);
+}
+
+void TestDayColumn::schoolHolidayBand_data()
+{
+    QTest::addColumn<QString>("zone"); // empty: none chosen
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("weekFirstDay"); // invalid: a column drawn alone
+    QTest::addColumn<bool>("holidayNames");
+    QTest::addColumn<QString>("expected"); // "top name", "top" for a band alone, "" for none
+
+    const QDate monday(2026, 10, 19);
+    QTest::newRow("the holiday's first day") << "B" << QDate(2026, 10, 17) << QDate(2026, 10, 12)
+                                             << false << "160 Vacances de la Toussaint";
+    QTest::newRow("the week's first column")
+        << "B" << monday << monday << false << "160 Vacances de la Toussaint";
+    QTest::newRow("a later column") << "B" << monday.addDays(1) << monday << false << "160";
+    QTest::newRow("a column drawn alone")
+        << "B" << monday.addDays(2) << QDate() << false << "160 Vacances de la Toussaint";
+    QTest::newRow("under a public holiday's name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230";
+    QTest::newRow("a public holiday without its name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << false << "160";
+    QTest::newRow("the summer without end, its first day")
+        << "B" << QDate(2027, 7, 3) << QDate(2027, 6, 28) << false << "160 Vacances d'été";
+    // Drawn as without a zone, call for call.
+    QTest::newRow("no zone chosen") << "" << monday << monday << true << "";
+    QTest::newRow("an ordinary day") << "B" << QDate(2026, 11, 3) << QDate() << true << "";
+    QTest::newRow("the day classes resume") << "B" << QDate(2026, 11, 2) << QDate() << true << "";
+    QTest::newRow("a day past the calendar") << "B" << QDate(2027, 7, 4) << QDate() << true << "";
+    QTest::newRow("a zone the calendar does not have") << "A" << monday << QDate() << true << "";
+}
+
+// A school-holiday day gets a pale band under its header, under the public holiday's name if
+// any, and the holiday's name on the first column it has in the week; nothing else moves.
+void TestDayColumn::schoolHolidayBand()
+{
+    QFETCH(QString, zone);
+    QFETCH(QDate, date);
+    QFETCH(QDate, weekFirstDay);
+    QFETCH(bool, holidayNames);
+    QFETCH(QString, expected);
+
+    m_form->HolidayNames = holidayNames;
+    m_form->DateTimePicker1->SetDate(encoded(date));
+    open(4961, 7016, 20);
+    draw(125, 200);
+    const QStringList plain = drawnCalls(m_printer->Calls());
+
+    if (!zone.isEmpty()) {
+        m_form->SchoolZone = SchoolZoneFromName(zone);
+        TForm1Access::SetSchoolHolidays(*m_form, SchoolCalendar);
+    }
+    TForm1Access::SetWeekFirstDay(*m_form, weekFirstDay);
+    open(4961, 7016, 20);
+    draw(125, 200);
+    // The calendar is read only for a zone.
+    QCOMPARE(TForm1Access::SchoolHolidaysRead(*m_form), !zone.isEmpty());
+    QStringList added = drawnCalls(m_printer->Calls());
+    for (const QString &call : plain)
+        QVERIFY2(added.removeOne(call), qPrintable(call));
+
+    if (expected.isEmpty()) {
+        QCOMPARE(added, QStringList());
+        return;
+    }
+    const QList<Call> fills = bands();
+    const QString top = expected.section(u' ', 0, 0);
+    const QString name = expected.section(u' ', 1);
+    QCOMPARE(fills.size(), 4 + 1); // the lunch hours' and the school band
+    const Call &band = fills.at(0);
+    QCOMPARE(QRect(QPoint(band.x1, band.y1), QPoint(band.x2, band.y2)),
+        QRect(QPoint(225, 200 + top.toInt()), QPoint(1225, 200 + top.toInt() + 60)));
+    QCOMPARE(band.brush.Color, SchoolBand);
+    QCOMPARE(added.size(), name.isEmpty() ? 1 : 2);
+    if (!name.isEmpty()) {
+        const Call &text = texts().at(holidayNames ? 2 : 1);
+        QCOMPARE(text.text, name);
+        QCOMPARE(QPoint(text.x1, text.y1), QPoint(245, 200 + top.toInt()));
+        // Black on the band's grey, whatever colour the header has.
+        QCOMPARE(text.font.Color, Black);
+        QCOMPARE(text.brush.Color, SchoolBand);
+    }
+    // The hour rows after it are drawn as before: on white, the header's colour kept.
+    QCOMPARE(m_printer->Canvas().Brush.Color, QColor(Qt::white));
+}
+
+// Days past what the calendar knows print without bands, and the job says so once, however
+// many of its days are unknown.
+void TestDayColumn::unknownSchoolDaysGiveOneNotice()
+{
+    m_form->SchoolZone = TSchoolZone::B;
+    TForm1Access::SetSchoolHolidays(*m_form, SchoolCalendar);
+    m_form->DateTimePicker1->SetDate(EncodeDate(2027, 7, 1));
+    auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+    m_printer = printer.get();
+    SetPrinter(std::move(printer));
+    QStringList notices;
+    m_form->OnSheetNotice = [&notices](const QString &notice) { notices << notice; };
+    m_form->Button1Click();
+
+    QList<Call> school;
+    for (const Call &c : bands()) {
+        if (c.brush.Color == SchoolBand)
+            school << c;
+    }
+    QCOMPARE(school.size(), 1); // 3 July only, of 1 to 7 July
+    QCOMPARE(notices,
+        QStringList { QStringLiteral("Les vacances scolaires de la zone B ne sont connues que "
+                                     "jusqu'au 3 juillet 2027\u00a0: ces jours sont imprimés sans "
+                                     "vacances scolaires. Un calendrier plus complet, téléchargé "
+                                     "depuis le jeu de données «\u00a0Calendrier scolaire\u00a0» "
+                                     "du ministère de l'Éducation nationale, s'ajoute avec "
+                                     "«\u00a0tempadix --import-school-holidays FICHIER\u00a0».") });
+    // The next job says it again.
+    m_form->DateTimePicker1->SetDate(EncodeDate(2027, 7, 1));
+    m_form->Button1Click();
+    QCOMPARE(notices.size(), 2);
+}
+
+void TestDayColumn::officeCalendar_data()
+{
+    QTest::addColumn<QByteArray>("events"); // VEVENT lines; null: no file at all
+    QTest::addColumn<QStringList>("texts"); // written beyond the plain sheet's
+    QTest::addColumn<QList<QRect>>("blocks");
+    QTest::addColumn<int>("notices");
+
+    const QByteArray meeting = "BEGIN:VEVENT\r\nUID:1@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART:20261015T100000\r\nDTEND:20261015T113000\r\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nSUMMARY:Réunion d'équipe\r\n"
+                               "END:VEVENT\r\n";
+    const QByteArray training = "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                                "DTSTART;VALUE=DATE:20261020\r\nDTEND;VALUE=DATE:20261021\r\n"
+                                "SUMMARY:Formation\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+    const QByteArray early = "BEGIN:VEVENT\r\nUID:3@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                             "DTSTART:20261019T060000\r\nDTEND:20261019T070000\r\n"
+                             "SUMMARY:Livraison\r\nEND:VEVENT\r\n";
+    // Thursday is the fourth column, from 125 + 3 x 1150; 10:00 to 11:30 of a column from 8:00
+    // whose lines start 40 under the rows, 167 a slot.
+    QTest::newRow("a weekly meeting")
+        << meeting << QStringList { "Réunion d'équipe" }
+        << QList<QRect> { QRect(QPoint(3675, 1542), QPoint(4675, 2293)) } << 0;
+    QTest::newRow("a day's event under its header")
+        << training << QStringList { "Formation" } << QList<QRect> {} << 0;
+    // Before the column's first hour: a thin block at its top, its name not written.
+    QTest::newRow("an event before the first hour")
+        << early << QStringList {} << QList<QRect> { QRect(QPoint(225, 540), QPoint(1225, 560)) }
+        << 0;
+    QTest::newRow("a missing file") << QByteArray() << QStringList {} << QList<QRect> {} << 1;
+}
+
+// The office's calendar adds its events to the week; a file that cannot be read adds nothing
+// but a notice.
+void TestDayColumn::officeCalendar()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<QRect>, blocks);
+    QFETCH(int, notices);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinet.ics"));
+    if (!events.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n" + events
+            + "END:VCALENDAR\r\n");
+    }
+    auto print = [this](const QString &calendar) {
+        m_form->CalendarPath = calendar;
+        m_form->DateTimePicker1->SetDate(EncodeDate(2026, 10, 19));
+        auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+        m_printer = printer.get();
+        SetPrinter(std::move(printer));
+        m_form->Button1Click();
+        return m_printer->Calls();
+    };
+    QStringList said;
+    m_form->OnSheetNotice = [&said](const QString &notice) { said << notice; };
+    QStringList plainTexts;
+    for (const Call &c : print(QString())) {
+        if (c.op == RecordingPrinter::TextOutOp)
+            plainTexts << c.text;
+    }
+    QStringList added;
+    QList<QRect> shaded;
+    for (const Call &c : print(path)) {
+        if (c.op == RecordingPrinter::TextOutOp && !plainTexts.removeOne(c.text))
+            added << c.text;
+        if (c.op == RecordingPrinter::FillRectOp && c.brush.Color == QColor(235, 235, 235))
+            shaded << QRect(QPoint(c.x1, c.y1), QPoint(c.x2, c.y2));
+    }
+    QCOMPARE(added, texts);
+    QCOMPARE(shaded, blocks);
+    QCOMPARE(said.size(), notices);
 }
 
 QTEST_MAIN(TestDayColumn)

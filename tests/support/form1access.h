@@ -23,4 +23,12 @@ struct TForm1Access {
         return f.DrawDayColumn(left, headerTop, startHour);
     }
     static TSheetUnits &Sheet(TForm1 &f) { return f.Sheet; }
+    // The school holidays the form prints from, instead of the shipped ones read at first print.
+    static void SetSchoolHolidays(TForm1 &f, const QByteArray &csv)
+    {
+        f.m_schoolHolidays = std::make_unique<TSchoolHolidays>(
+            TSchoolHolidays::Parse("zone,nom,debut,reprise\n" + csv, nullptr).value());
+    }
+    static void SetWeekFirstDay(TForm1 &f, const QDate &day) { f.m_weekFirstDay = day; }
+    static bool SchoolHolidaysRead(const TForm1 &f) { return f.m_schoolHolidays != nullptr; }
 };
