@@ -261,16 +261,15 @@ void TForm1::RunPrintJob()
     } catch (const Exception &e) {
         // The job refuses a slot text it cannot read or lay out (not a number, negative, 0, 120
         // and more) before anything else it reads: such an error is the slot's. The message
-        // names the field, and the focus goes back to it once the message is closed, so that a
-        // keyboard or screen reader user is where the mend is made.
+        // stays the job's own; the focus goes back to the field once it is closed, so that a
+        // keyboard or screen reader user is where the mend is made, and hears the field named.
         int minutes = 0;
         const bool slotRefused = !TryStrToInt(ComboBox1->Text(), minutes) || minutes <= 0
             || minutes >= 120;
         if (!slotRefused || (!dynamic_cast<const EConvertError *>(&e)
                 && !dynamic_cast<const EMathError *>(&e)))
             throw;
-        Application()->ShowException(
-            EConvertError(QStringLiteral("« Durée rendez-vous (mn) » : %1").arg(e.Message())));
+        Application()->ShowException(e);
         ComboBox1->setFocus(Qt::OtherFocusReason);
         ComboBox1->lineEdit()->selectAll();
         throw EAbort();

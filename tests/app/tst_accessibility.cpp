@@ -69,8 +69,8 @@ private slots:
     void keysReachEveryCommand();
     void menuKeyRequestOpensTheWindowMenu_data();
     void menuKeyRequestOpensTheWindowMenu();
-    void refusedSlotIsNamedAndFocused_data();
-    void refusedSlotIsNamedAndFocused();
+    void refusedSlotGetsTheFocusBack_data();
+    void refusedSlotGetsTheFocusBack();
     void mnemonicsDoNotClash();
     void sentWeekIsAnnounced_data();
     void sentWeekIsAnnounced();
@@ -368,7 +368,7 @@ void tst_Accessibility::menuKeyRequestOpensTheWindowMenu()
     QCOMPARE(windowMenu->pos().y(), control->mapToGlobal(QPoint(0, control->height())).y());
 }
 
-void tst_Accessibility::refusedSlotIsNamedAndFocused_data()
+void tst_Accessibility::refusedSlotGetsTheFocusBack_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("how");
@@ -388,7 +388,7 @@ void tst_Accessibility::refusedSlotIsNamedAndFocused_data()
                               << "";
 }
 
-void tst_Accessibility::refusedSlotIsNamedAndFocused()
+void tst_Accessibility::refusedSlotGetsTheFocusBack()
 {
     QFETCH(QString, slot);
     QFETCH(QString, how);
@@ -410,10 +410,8 @@ void tst_Accessibility::refusedSlotIsNamedAndFocused()
     // The message as the box spaces it; the spaces compared as plain ones.
     QString shown = errors.first();
     shown.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
-    const QString named = QStringLiteral("« Durée rendez-vous (mn) » : ");
-    QVERIFY2(shown.startsWith(named), qPrintable(shown));
     if (!error.isEmpty())
-        QCOMPARE(shown, named + error);
+        QCOMPARE(shown, error);
     // Back in the field, its text selected to be typed over.
     QCOMPARE(QApplication::focusWidget(), f->ComboBox1);
     QCOMPARE(f->ComboBox1->lineEdit()->selectedText(), slot);
