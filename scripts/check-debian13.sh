@@ -24,7 +24,8 @@ mirror=${DEBIAN13_MIRROR:-http://deb.debian.org/debian}
 cache=$(pwd -P)/build/debian13
 root=$cache/root
 source_mount=/mnt/tempadix-source
-work=/root/tempadix
+# Where any user may reach it: some suites run the program as another user.
+work=/srv/tempadix
 mounted=()
 
 if ! command -v debootstrap >/dev/null; then

@@ -544,6 +544,9 @@ void TestBatch::targetsTheUserMayNotWrite()
             ::_exit(99);
     });
     process.start(QStringLiteral(TEMPADIX_PROGRAM), { "--no-settings", "--pdf", path });
+    // A checkout in a private home (root's, say) is out of another user's reach.
+    if (!process.waitForStarted(60000) && process.error() == QProcess::FailedToStart)
+        QSKIP("the program's folder is out of another user's reach; check out elsewhere");
     QVERIFY(process.waitForFinished(60000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
 
