@@ -136,7 +136,7 @@ refute "back in the window, no dialog is announced" "dialogue sans focus" \
 # Last, the settings dialog: what its lists and a refused value say.
 xdotool windowfocus --sync "$window"
 press ctrl+comma
-expect "the settings open at their first field" "Réglages|Durée d.un rendez-vous"
+expect_from_orca43 "the settings open at their first field" "Réglages|Durée d.un rendez-vous"
 press alt+z Down
 expect "a zone chosen by the arrows is said" "Alsace-Moselle"
 press alt+s Down
