@@ -597,7 +597,7 @@ void TestDayColumn::schoolHolidayBand()
     QCOMPARE(band.brush.Color, SchoolBand);
     QCOMPARE(added.size(), name.isEmpty() ? 1 : 2);
     if (!name.isEmpty()) {
-        const Call &text = texts().at(holidayNames ? 2 : 1);
+        const Call text = texts().at(holidayNames ? 2 : 1);
         QCOMPARE(text.text, name);
         QCOMPARE(QPoint(text.x1, text.y1), QPoint(245, 200 + top.toInt()));
         // Black on the band's grey, whatever colour the header has.
