@@ -101,7 +101,9 @@ appstream-util validate --nonet /usr/share/metainfo/*tempadix*.metainfo.xml
 # the marks, so no program linked there can, whatever its own flags (a plain "hello" built with
 # dpkg-buildflags has none either).
 not_checked=(--nocfprotection)
-if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+# Read whole: grep -q stopping early would end hardening-check with SIGPIPE under pipefail.
+hardening_help=$(hardening-check --help 2>&1 || true)
+if grep -q -- --nobranchprotection <<<"$hardening_help"; then
   not_checked+=(--nobranchprotection)
 fi
 hardening-check "${not_checked[@]}" /usr/bin/tempadix ||
