@@ -330,14 +330,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         return result;
     }
     // The office's week as the options give it must hold together by itself.
-    TOfficeWeek week;
-    if (result.Opening)
-        SetOpening(week, *result.Opening);
-    if (result.Breaks)
-        SetBreaks(week, *result.Breaks);
-    if (result.Closed)
-        SetClosed(week, *result.Closed);
-    if (const QString contradiction = CheckOfficeWeek(week); !contradiction.isEmpty()) {
+    if (const QString contradiction = CheckOfficeWeek(result.OfficeWeekOver({})); !contradiction.isEmpty()) {
         result.UsageError = QStringLiteral("%1 : %2").arg(
             quoted(spelling(given, { "opening", "breaks", "closed" })), contradiction);
         return result;
@@ -513,13 +506,7 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
             spins[i]->SetValue((*commandLine.FirstHours)[i]);
     }
     if (commandLine.Opening || commandLine.Breaks || commandLine.Closed) {
-        TOfficeWeek week = form.OfficeWeek;
-        if (commandLine.Opening)
-            SetOpening(week, *commandLine.Opening);
-        if (commandLine.Breaks)
-            SetBreaks(week, *commandLine.Breaks);
-        if (commandLine.Closed)
-            SetClosed(week, *commandLine.Closed);
+        TOfficeWeek week = commandLine.OfficeWeekOver(form.OfficeWeek);
         // Where the file's values contradict the options' for a day, the options win.
         while (const auto day = FirstFaultyWeekday(week)) {
             TWeekdayHours &hours = week[size_t(*day)];

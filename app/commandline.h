@@ -56,6 +56,17 @@ struct TCommandLine {
 
     // The planning is written or printed without a window.
     bool Batch() const { return Run == Action::Pdf || Run == Action::Print; }
+    // The week with the values given here put in place of its own.
+    TOfficeWeek OfficeWeekOver(TOfficeWeek week) const
+    {
+        if (Opening)
+            SetOpening(week, *Opening);
+        if (Breaks)
+            SetBreaks(week, *Breaks);
+        if (Closed)
+            SetClosed(week, *Closed);
+        return week;
+    }
 };
 
 // Reads the program's arguments, without the program name. Never throws: wrong arguments come

@@ -60,13 +60,7 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("duplex=%1").arg(*c.Duplex ? "yes" : "no");
     if (c.NoSettings)
         parts << QStringLiteral("no-settings");
-    TOfficeWeek week;
-    if (c.Opening)
-        SetOpening(week, *c.Opening);
-    if (c.Breaks)
-        SetBreaks(week, *c.Breaks);
-    if (c.Closed)
-        SetClosed(week, *c.Closed);
+    const TOfficeWeek week = c.OfficeWeekOver({});
     if (c.Opening)
         parts << QStringLiteral("opening=%1").arg(FormatOpening(week));
     if (c.Breaks)
