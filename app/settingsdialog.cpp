@@ -191,7 +191,8 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     // Screen readers speak neither the choice of a list that cannot be typed in nor its
     // changes: the choice is its description, which they read with its name as the list gets
     // the focus, and a change made there is told as it happens.
-    for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
+    const auto lists = { m_zone, m_schoolZone, m_weekNumbers, m_printer };
+    for (QComboBox *list : lists) {
         const auto tell = [this, list] {
             list->setAccessibleDescription(list->currentText());
             if (list->hasFocus() && isVisible())
@@ -217,6 +218,9 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     layout->addWidget(buttons);
 
     showSettings(settings);
+    // A choice left at the list's first entry changed no index.
+    for (QComboBox *list : lists)
+        list->setAccessibleDescription(list->currentText());
 }
 
 void TSettingsDialog::showSettings(const TOfficeSettings &settings)

@@ -137,8 +137,12 @@ refute "back in the window, no dialog is announced" "dialogue sans focus" \
 xdotool windowfocus --sync "$window"
 press ctrl+comma
 expect_from_orca43 "the settings open at their first field" "Réglages|Durée d.un rendez-vous"
-press alt+z Down
+press alt+z
+expect "a list reached says its choice" "Aucune.{1,4}jours fériés nationaux"
+press Down
 expect "a zone chosen by the arrows is said" "Alsace-Moselle"
+press alt+a
+expect "the school zone's list says its choice" "^'?Aucune\.?'?$"
 press alt+s Down
 expect "a numbering chosen by the arrows is said" "ISO 8601"
 press alt+c Tab 2 5 colon 0 0 Return
