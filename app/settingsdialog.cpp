@@ -3,6 +3,7 @@
 
 #include "announcement.h"
 #include "application.h"
+#include "controls.h"
 #include "exceptions.h"
 #include "spoolerprinter.h"
 #include "sysutils.h"
@@ -89,7 +90,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         m_breaks[i]->setPlaceholderText(QStringLiteral("12 h et 13 h"));
         m_closed[i] = new QCheckBox(QStringLiteral("Fermé"), this);
         m_closed[i]->setAccessibleName(QStringLiteral("Fermé le %1").arg(day));
-        label->setBuddy(m_hours[i]);
+        NameAfterLabel(label, m_hours[i]);
         week->addWidget(label, i + 1, 0);
         week->addWidget(m_hours[i], i + 1, 1);
         week->addWidget(m_opens[i], i + 1, 2);
@@ -153,7 +154,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     auto *form = new QFormLayout;
     auto row = [&](const QString &text, QWidget *field, QLayout *layout = nullptr) {
         auto *label = new QLabel(FrenchSpacing(text), this);
-        label->setBuddy(field);
+        NameAfterLabel(label, field);
         if (layout)
             form->addRow(label, layout);
         else

@@ -98,7 +98,7 @@ private:
 
 QAccessibleInterface *comboBoxAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TComboBox"))
+    if (className == QLatin1String("TComboBox") || className == QLatin1String("QComboBox"))
         return new ComboBoxAccessible(static_cast<QComboBox *>(object));
     return nullptr;
 }
@@ -115,7 +115,32 @@ QString shownText(const QString &caption)
     return shown;
 }
 
+void installComboBoxNames()
+{
+    static const bool installed = (QAccessible::installFactory(comboBoxAccessible), true);
+    Q_UNUSED(installed);
+}
+
 } // namespace
+
+void NameAfterLabel(QLabel *label, QWidget *field)
+{
+    installComboBoxNames();
+    label->setBuddy(field);
+    // Newer Qt gives a label's raw text, "&" included, as its name, and screen readers read
+    // the label of a field before the field.
+    const QString shown = shownText(label->text());
+    label->setAccessibleName(shown);
+    if (field->accessibleName().isEmpty()) {
+        QString name = shown.trimmed();
+        if (name.endsWith(u':'))
+            name.chop(1);
+        // FrenchSpacing's space before the colon is not a plain one.
+        while (!name.isEmpty() && name.back().isSpace())
+            name.chop(1);
+        field->setAccessibleName(name);
+    }
+}
 
 void MessageBeep()
 {
@@ -181,8 +206,7 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setMaxLength(32767);
     // Free text: no completion rewriting what was typed.
     setCompleter(nullptr);
-    static const bool named = (QAccessible::installFactory(comboBoxAccessible), true);
-    Q_UNUSED(named);
+    installComboBoxNames();
 }
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)

@@ -37,6 +37,12 @@ public:
     std::function<void()> OnClick;
 };
 
+// Ties a caption to its field, as QLabel::setBuddy, and names both for screen readers after
+// the caption as it is shown (a field keeps a name it already has). From then on every combo
+// box is named by its name or caption, and its choice is its value: on this desktop Qt names a
+// combo box after its current text.
+void NameAfterLabel(QLabel *label, QWidget *field);
+
 // An editable combo box: any text, typed text never added to the list. Screen readers get its
 // accessible name, as for other controls, rather than its text.
 class TComboBox : public QComboBox {
