@@ -565,6 +565,7 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.OfficeWeek = settings.Week;
     form.PresetHourBoxes(true);
     form.Zone = settings.Zone;
+    form.DateTimePicker1->RefreshRedDays();
     form.HolidayNames = settings.HolidayNames;
     form.SchoolZone = settings.SchoolZone;
     form.CalendarPath = settings.Calendar;
