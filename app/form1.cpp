@@ -134,6 +134,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     };
     Button2->OnClick = [this] { Button2Click(); };
     DateTimePicker1->OnCloseUp = [this] { DateTimePicker1CloseUp(); };
+    // The calendar reds the days the sheet reds: Sundays, and the holidays of the zone in force.
+    DateTimePicker1->IsRedDay = [this](const QDate &day) { return IsHolidayOfItsYear(day, Zone); };
     // Typed, stepped or wheeled, a new first day relabels the days at once: stale letters had
     // people set the hours of the wrong days.
     // A print job walks the picker through the week; relabelling at each of its days would only

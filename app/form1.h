@@ -100,6 +100,7 @@ private:
     TDateTime EasterSunday(Word year);
     bool IsHoliday(TDateTime date, THolidayZone zone);
     QString HolidayName(TDateTime date, THolidayZone zone);
+    bool IsHolidayOfItsYear(const QDate &day, THolidayZone zone);
     int DaysInMonth(int month, int year);
     int WeekNumber(TDateTime date);
     int IsoWeekNumber(TDateTime date);

@@ -544,12 +544,11 @@ void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsR
 {
     ApplySettings(form, saved.Settings);
     ApplyPresets(form, commandLine);
-    // Without a chosen printer the default one is found at first use, as always.
-    const QString printerName = saved.Settings.PrinterName;
+    // Without a chosen printer the default one is found at first use, as always; whichever it
+    // is, what it tells of a job taken (a paused queue) reaches the window.
     const std::optional<bool> duplex
         = commandLine.Duplex ? commandLine.Duplex : saved.Settings.Duplex;
-    if (!printerName.isEmpty() || duplex.has_value())
-        SetPrinter(SettingsPrinter(printerName, duplex, TForm1::ShowPrinterNotice));
+    SetPrinter(SettingsPrinter(saved.Settings.PrinterName, duplex, TForm1::ShowPrinterNotice));
     if (const QString warning = saved.Warning(); !warning.isEmpty())
         QTimer::singleShot(0, &form, [warning] {
             if (TApplication *app = Application())
@@ -565,6 +564,7 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.OfficeWeek = settings.Week;
     form.PresetHourBoxes(true);
     form.Zone = settings.Zone;
+    form.DateTimePicker1->RefreshRedDays();
     form.HolidayNames = settings.HolidayNames;
     form.SchoolZone = settings.SchoolZone;
     form.CalendarPath = settings.Calendar;

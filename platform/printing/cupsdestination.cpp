@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 const char *const A4Media = "iso_a4_210x297mm";
@@ -228,4 +229,37 @@ TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs)
         throw EPrinter(QStringLiteral("Opération non supportée par l'imprimante sélectionnée"));
     }
     return outcome->settings;
+}
+
+TQueueState QueryQueueState(const TCupsDest &dest, int timeoutMs)
+{
+    auto outcome = std::make_shared<TQueueState>();
+    auto exchange = TSpoolerExchange::Create(DestinationName(dest));
+    const bool answered = exchange->Run(
+        [outcome, dest](TSpoolerExchange &x) {
+            http_t *http = x.Connect();
+            const char *uri
+                = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+            if (!http || !uri)
+                return;
+            ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+            static const char *const wanted[] = { "printer-state", "printer-state-message" };
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                int(std::size(wanted)), nullptr, wanted);
+            ipp_t *response = cupsDoRequest(http, request, "/");
+            if (ipp_attribute_t *state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+                outcome->stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+            if (ipp_attribute_t *message
+                = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+                outcome->reason = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+            ippDelete(response);
+        },
+        timeoutMs);
+    if (!answered || !outcome->stopped)
+        return {};
+    // The scheduler's own word for a queue stopped without a reason is no reason at all.
+    if (outcome->reason == QLatin1String("Paused"))
+        outcome->reason.clear();
+    return *outcome;
 }

@@ -36,6 +36,17 @@ TDestinationSettings QueryDestination(const TCupsDest &dest, int timeoutMs);
 // The spooler's destinations, as QUEUE or QUEUE/INSTANCE, sorted; throws EPrinter with the
 // spooler's reason when it cannot be reached, refuses or does not answer within timeoutMs.
 QStringList ListDestinations(int timeoutMs);
+// A queue's state as the spooler tells it after a job.
+struct TQueueState {
+    // Stopped by an administrator (cupsdisable): it takes jobs and prints none until resumed.
+    bool stopped = false;
+    // What the administrator gave as the reason, when there is one.
+    QString reason;
+};
+
+// The state of the destination's queue; a queue that cannot be asked, or does not answer
+// within timeoutMs, is taken to run. Throws EAbort only, when the program is asked to end.
+TQueueState QueryQueueState(const TCupsDest &dest, int timeoutMs);
 // The destination's queue name.
 QString DestinationName(const TCupsDest &dest);
 // The error of a document that did not reach the queue (empty before one is known).

@@ -226,6 +226,22 @@ void TCupsPrinter::submit(std::shared_ptr<const TDocumentData> pdf)
         SubmitDocument(m_destination, *m_settings, std::move(pdf),
             m_orientation == TPrinterOrientation::Portrait, m_duplex, m_timeoutMs);
     }
+    // A stopped queue takes the job without a word and prints nothing until it is resumed;
+    // asked only when someone is there to be told.
+    TQueueState state;
+    if (OnNotice) {
+        ScopedFlag asking(m_waiting);
+        state = QueryQueueState(m_destination, m_timeoutMs);
+    }
+    if (state.stopped) {
+        const QString printer = state.reason.isEmpty()
+            ? QStringLiteral("L'imprimante « %1 » est en pause").arg(DestinationName())
+            : QStringLiteral("L'imprimante « %1 » est en pause (« %2 »)")
+                  .arg(DestinationName(), state.reason);
+        OnNotice(printer
+            + QStringLiteral(
+                " : le planning lui a été envoyé et sera imprimé quand elle reprendra"));
+    }
     if (m_duplex == true && !m_settings->duplex && !m_oneSidedToldOnce) {
         m_oneSidedToldOnce = true;
         // Told when the spooler has taken the job: a stopped queue has printed nothing yet.

@@ -99,7 +99,8 @@ private:
 // or not a day was chosen. The day, month and year are fields: a click or Left, Right, Home and
 // End make one current, shown selected; digits typed replace it (a year typed whole) and Up and
 // Down step it. A typed day the month lacks becomes its last day, with a beep; other text is
-// refused.
+// refused. The calendar shows Sundays and the days IsRedDay names in a red readable on its
+// palette; Saturdays are ordinary days.
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
     // The date as a day number, for screen readers: a value that changes with every date makes
@@ -122,6 +123,12 @@ public:
     // Opens the drop-down calendar as the button would.
     void DropDown();
 
+    // Whether a day other than a Sunday is shown in red in the calendar; unset: none is.
+    std::function<bool(const QDate &)> IsRedDay;
+    // Asks IsRedDay again about the month the calendar shows, once what it answers from has
+    // changed; the calendar asks by itself whenever it shows a month.
+    void RefreshRedDays();
+
     // Steps the current field; a day the new month lacks becomes its last day.
     void stepBy(int steps) override;
 
@@ -143,8 +150,11 @@ private:
     int fieldAt(int cursor) const;
     void typeDigit(QChar digit);
     void placePopup();
+    // Follows the calendar's months, once it has been built.
+    void watchCalendar();
 
     QWidget *m_popup = nullptr;
+    bool m_calendarWatched = false;
     int m_field = 0;
     TDateFieldEntry m_entry;
 };

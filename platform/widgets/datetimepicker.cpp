@@ -2,13 +2,16 @@
 #include "controls.h"
 
 #include "application.h"
+#include "readablecolor.h"
 #include "regional.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -17,6 +20,17 @@ namespace {
 
 // The time of day the picker was designed with; no part of the program uses it.
 constexpr double kDesignTimeOfDay = (11 * 3600 + 14 * 60 + 6) / 86400.0;
+
+// The red of the window's day letters, made readable on the calendar's day cells and on its
+// row of weekday names, which have backgrounds of their own.
+QColor calendarRed(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    QColor red = QColor(Qt::red);
+    for (QPalette::ColorRole background : { QPalette::Base, QPalette::AlternateBase })
+        red = ReadableColor(red, palette.color(QPalette::Active, background), text);
+    return red;
+}
 
 } // namespace
 
@@ -68,6 +82,40 @@ void TDateTimePicker::DropDown()
     QApplication::sendEvent(this, &release);
 }
 
+void TDateTimePicker::RefreshRedDays()
+{
+    // Before its first showing the calendar is not built yet; it is coloured as it shows.
+    if (!m_popup)
+        return;
+    watchCalendar();
+    QCalendarWidget *calendar = calendarWidget();
+    QTextCharFormat red;
+    red.setForeground(calendarRed(m_popup->palette()));
+    // Qt reds Saturdays too, in a red too light to read, while the printed sheet keeps them
+    // black; a Sunday's column is red, its name above it included.
+    calendar->setWeekdayTextFormat(Qt::Saturday, QTextCharFormat());
+    calendar->setWeekdayTextFormat(Qt::Sunday, red);
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    if (!IsRedDay)
+        return;
+    // The days of the months before and after are greyed whatever their format: only the
+    // shown month's are asked about.
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    for (QDate day = first; day.isValid() && day.month() == first.month(); day = day.addDays(1)) {
+        if (day.dayOfWeek() != Qt::Sunday && IsRedDay(day))
+            calendar->setDateTextFormat(day, red);
+    }
+}
+
+void TDateTimePicker::watchCalendar()
+{
+    if (m_calendarWatched)
+        return;
+    m_calendarWatched = true;
+    connect(
+        calendarWidget(), &QCalendarWidget::currentPageChanged, this, [this] { RefreshRedDays(); });
+}
+
 bool TDateTimePicker::event(QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded && !m_popup) {
@@ -103,7 +151,11 @@ bool TDateTimePicker::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_popup) {
         if (event->type() == QEvent::Show) {
+            RefreshRedDays();
             placePopup();
+        } else if (event->type() == QEvent::PaletteChange) {
+            // The red follows the desktop's theme while the calendar is open.
+            RefreshRedDays();
         } else if (event->type() == QEvent::Hide) {
             if (OnCloseUp)
                 RunHandler(OnCloseUp);

@@ -216,6 +216,7 @@ private slots:
     void targetsTheUserMayNotWrite();
     void printsOneJobOnTheSpooler_data();
     void printsOneJobOnTheSpooler();
+    void pausedQueueIsToldOnStandardError();
     void missingQueueSendsNothing_data();
     void missingQueueSendsNothing();
     void stalledSchedulerKeepsNoJob_data();
@@ -630,6 +631,29 @@ void TestBatch::printsOneJobOnTheSpooler()
     const QString label
         = QStringLiteral("Semaine n° %1").arg(weekNumber(QDate(2025, 3, 3 + 7 * (weeks - 1))));
     QVERIFY(PdfText(output, 2 * weeks).contains(label));
+}
+
+// A stopped queue takes the run's one job and prints it once resumed: the run says so, once
+// for all its weeks, and still succeeds.
+void TestBatch::pausedQueueIsToldOnStandardError()
+{
+    CupsScheduler scheduler;
+    if (!startScheduler(scheduler))
+        return;
+    QVERIFY2(scheduler.DisableQueue(Queue, QStringLiteral("Plus de toner")),
+        qPrintable(scheduler.Error()));
+    const Run run = runProgram({ "--printer", Queue, "--date=2025-03-03", "--weeks=2" },
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" });
+    QCOMPARE(run.err,
+        QStringLiteral("tempadix\u00A0: L'imprimante «\u00A0%1\u00A0» est en pause "
+                       "(«\u00A0Plus de toner\u00A0»)\u00A0: le planning lui a été envoyé et "
+                       "sera imprimé quand elle reprendra\n")
+            .arg(Queue));
+    QCOMPARE(run.status, 0);
+    const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().queue, Queue);
+    QVERIFY(!jobs.first().finished);
 }
 
 void TestBatch::missingQueueSendsNothing_data()

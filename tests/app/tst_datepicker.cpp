@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "datefields.h"
 #include "form1.h"
+#include "officesettings.h"
+#include "readablecolor.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
 #include "windowfixture.h"
@@ -8,6 +10,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -71,6 +75,43 @@ void play(TDateTimePicker *picker, const QString &step)
     }
 }
 
+// A cell of the drop-down calendar as it is drawn: its text's colour on its background.
+struct CalendarCell {
+    QColor text;
+    QColor background;
+};
+
+// The cell of a day of the month the calendar shows, or with header, of the weekday names'
+// row above that day.
+CalendarCell calendarCell(QCalendarWidget *calendar, QDate day, bool header = false)
+{
+    const QAbstractItemModel *model = calendar->findChild<QTableView *>()->model();
+    const int firstRow
+        = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int firstColumn
+        = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    // The days run on from the month's first, after the end of the month before.
+    int cell = 0;
+    while (model->index(firstRow + cell / 7, firstColumn + cell % 7).data().toInt() != 1)
+        ++cell;
+    cell += day.day() - 1;
+    const QModelIndex index
+        = model->index(header ? 0 : firstRow + cell / 7, firstColumn + cell % 7);
+    return { index.data(Qt::ForegroundRole).value<QColor>(),
+        index.data(Qt::BackgroundRole).value<QColor>() };
+}
+
+QPalette darkPalette()
+{
+    QPalette p(QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(role, Qt::white);
+    return p;
+}
+
 } // namespace
 
 class tst_DatePicker : public QObject {
@@ -85,6 +126,8 @@ private slots:
     void fieldsOfOtherFormats();
     void calendarStaysOnScreen_data();
     void calendarStaysOnScreen();
+    void calendarRedsTheSheetsDays_data();
+    void calendarRedsTheSheetsDays();
 
 private:
     // Shows the window started on start with the focus in the date field.
@@ -329,6 +372,79 @@ void tst_DatePicker::calendarStaysOnScreen()
         QVERIFY(popup.top() >= field.bottom());
     else
         QVERIFY(popup.bottom() <= field.top());
+    QTest::keyClick(calendar, Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+}
+
+void tst_DatePicker::calendarRedsTheSheetsDays_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("zone"); // set while the calendar is open
+    QTest::addColumn<bool>("red");
+    const std::pair<const char *, QPalette> palettes[] = {
+        { "light",
+            std::unique_ptr<QStyle>(QStyleFactory::create(QStringLiteral("Fusion")))
+                ->standardPalette() },
+        { "dark", darkPalette() },
+    };
+    const int none = int(THolidayZone::None);
+    const int alsace = int(THolidayZone::AlsaceMoselle);
+    for (const auto &[name, palette] : palettes) {
+        const auto row = [&](const char *what, QDate day, int zone, bool red) {
+            QTest::addRow("%s, %s", name, what) << palette << day << zone << red;
+        };
+        row("Ascension, a Thursday", QDate(2026, 5, 14), none, true);
+        row("Assumption, a Saturday", QDate(2026, 8, 15), none, true);
+        row("a Saturday", QDate(2026, 8, 22), none, false);
+        row("a Sunday", QDate(2026, 8, 16), none, true);
+        row("a Friday", QDate(2026, 8, 14), none, false);
+        row("Saint-Étienne, a Saturday, in Alsace-Moselle", QDate(2026, 12, 26), alsace, true);
+        row("Saint-Étienne elsewhere", QDate(2026, 12, 26), none, false);
+        row("Good Friday in Alsace-Moselle, a year on", QDate(2027, 3, 26), alsace, true);
+    }
+}
+
+// The calendar reds the days the sheet reds, Saturdays as plain days, in a red that reads on
+// the palette; it follows the month shown and the zone set while it is open.
+void tst_DatePicker::calendarRedsTheSheetsDays()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QDate, day);
+    QFETCH(int, zone);
+    QFETCH(bool, red);
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(palette);
+    auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+
+    TForm1 f;
+    showWith(f, QDate(2026, 7, 1));
+    f.DateTimePicker1->DropDown();
+    QCalendarWidget *calendar = f.DateTimePicker1->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    calendar->setCurrentPage(day.year(), day.month());
+    TOfficeSettings settings;
+    settings.Zone = THolidayZone(zone);
+    ApplySettings(f, settings);
+
+    const CalendarCell cell = calendarCell(calendar, day);
+    const QString seen = QStringLiteral("%1 on %2").arg(cell.text.name(), cell.background.name());
+    if (red) {
+        QCOMPARE(cell.text.hslHue(), 0);
+        QVERIFY2(cell.text.hslSaturation() > 0, qPrintable(seen));
+        QVERIFY2(ContrastRatio(cell.text, cell.background) >= 4.5, qPrintable(seen));
+    } else {
+        QCOMPARE(cell.text, palette.color(QPalette::Text));
+    }
+    // Above the columns, the Sunday's name is red and readable, the Saturday's plain.
+    const QDate first(day.year(), day.month(), 1);
+    const QDate saturday = first.addDays((13 - first.dayOfWeek()) % 7);
+    const CalendarCell sundayName = calendarCell(calendar, saturday.addDays(1), true);
+    QCOMPARE(sundayName.text.hslHue(), 0);
+    QVERIFY2(ContrastRatio(sundayName.text, sundayName.background) >= 4.5,
+        qPrintable(sundayName.text.name()));
+    QCOMPARE(calendarCell(calendar, saturday, true).text, palette.color(QPalette::Text));
+
     QTest::keyClick(calendar, Qt::Key_Escape);
     QTRY_VERIFY(!calendar->isVisible());
 }

@@ -142,6 +142,8 @@ private slots:
     void windowStartsFromTheFile();
     void savedPrinterGoneIsAnErrorBox();
     void oneSidedQueueIsToldOnce();
+    void pausedQueueIsTold_data();
+    void pausedQueueIsTold();
     void dialogFromTheKeyboard();
     void dialogResetRemovesTheFile();
     void dialogRefusesBadValues_data();
@@ -696,6 +698,57 @@ void TestSettings::oneSidedQueueIsToldOnce()
     for (const CupsScheduler::Job &job : scheduler.Jobs()) {
         QCOMPARE(job.queue, QStringLiteral("Accueil"));
         QVERIFY(job.sides != QLatin1String("two-sided-long-edge"));
+    }
+}
+
+void TestSettings::pausedQueueIsTold_data()
+{
+    // What the administrator did to the queue: "" nothing, "-" cupsdisable without a reason,
+    // otherwise cupsdisable with that reason.
+    QTest::addColumn<QString>("disabled");
+    QTest::addColumn<QStringList>("told");
+    const QString later = QStringLiteral(" : le planning lui a été envoyé et sera imprimé quand "
+                                         "elle reprendra");
+    QTest::newRow("running") << QString() << QStringList();
+    const QString paused = QStringLiteral("L'imprimante « default » est en pause");
+    QTest::newRow("paused") << QStringLiteral("-") << QStringList { paused + later };
+    QTest::newRow("paused, with a reason")
+        << QStringLiteral("Bourrage papier")
+        << QStringList { paused + QStringLiteral(" (« Bourrage papier »)") + later };
+}
+
+// A stopped queue takes the job and prints nothing until it is resumed: the window says so
+// once the job is over, for the default printer of a start without settings too.
+void TestSettings::pausedQueueIsTold()
+{
+    QFETCH(QString, disabled);
+    QFETCH(QStringList, told);
+    if (!CupsScheduler::CanRun())
+        return;
+    CupsScheduler scheduler;
+    QVERIFY2(scheduler.Start() && scheduler.AddQueue(QStringLiteral("default"), true),
+        qPrintable(scheduler.Error()));
+    if (!disabled.isEmpty())
+        QVERIFY2(scheduler.DisableQueue(QStringLiteral("default"),
+                     disabled == QLatin1String("-") ? QString() : disabled),
+            qPrintable(scheduler.Error()));
+    const TCommandLine commandLine = ParseCommandLine({});
+    TForm1 form;
+    StartWindow(form, commandLine, ReadStartSettings(commandLine));
+    const TDateTime before = form.DateTimePicker1->DateTime();
+    RunHandler([&form] { form.Button1Click(); });
+    QTest::qWait(50); // the notice comes once the job is over
+    QCOMPARE(env.TakeErrors(), told);
+    // Taken all the same: the date moves on, and the job waits in the queue.
+    QCOMPARE(form.DateTimePicker1->DateTime(), before + 7);
+    if (disabled.isEmpty()) {
+        QVERIFY2(scheduler.WaitForFinishedJobs(1, 60000), qPrintable(scheduler.LogTail()));
+        QVERIFY(scheduler.Jobs().value(0).completed);
+    } else {
+        const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().queue, QStringLiteral("default"));
+        QVERIFY(!jobs.first().finished);
     }
 }
 

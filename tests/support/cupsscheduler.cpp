@@ -356,6 +356,13 @@ bool CupsScheduler::RejectJobs(const QString &name)
     return run(QStringLiteral("cupsreject"), { name });
 }
 
+bool CupsScheduler::DisableQueue(const QString &name, const QString &reason)
+{
+    return run(QStringLiteral("cupsdisable"),
+        reason.isEmpty() ? QStringList { name }
+                         : QStringList { QStringLiteral("-r"), reason, name });
+}
+
 QList<CupsScheduler::Job> CupsScheduler::Jobs()
 {
     QList<Job> result;

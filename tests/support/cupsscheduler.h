@@ -60,6 +60,9 @@ public:
     bool SetQueueOption(const QString &name, const QString &option);
     bool RemoveQueue(const QString &name);
     bool RejectJobs(const QString &name);
+    // Stops the queue as an administrator does (cupsdisable), with the reason given if any: it
+    // still takes jobs, and prints none.
+    bool DisableQueue(const QString &name, const QString &reason = {});
     QString OutputFile(const QString &name) const;
 
     // Every job the scheduler knows of, finished or not; empty when it cannot be asked.
