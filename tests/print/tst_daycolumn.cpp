@@ -114,6 +114,8 @@ private slots:
     void schoolHolidayBand_data();
     void schoolHolidayBand();
     void unknownSchoolDaysGiveOneNotice();
+    void linesUnderTheHeaderStopAboveTheFirstRow_data();
+    void linesUnderTheHeaderStopAboveTheFirstRow();
     void calendarBlocksCoverTheirRows_data();
     void calendarBlocksCoverTheirRows();
     void hundredsOfEventsStayInTheColumn_data();
@@ -711,6 +713,95 @@ void TestDayColumn::unknownSchoolDaysGiveOneNotice()
     QCOMPARE(notices.size(), 2);
 }
 
+void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow_data()
+{
+    QTest::addColumn<QDate>("weekFirstDay");
+    QTest::addColumn<int>("column");
+    // What is under the column's header, top to bottom: "160 text", or "230 [bande]" for the
+    // school band, followed by its text when it has one.
+    QTest::addColumn<QStringList>("lines");
+
+    // Zone B on holiday from 26 April to 12 May 2008; 1 May 2008 is also Ascension.
+    const QDate thursday(2008, 5, 1);
+    const QDate monday(2008, 5, 5);
+    QTest::newRow("two holiday names: no room for the band nor the notes")
+        << thursday << 0 << QStringList { "160 Fête du Travail", "230 Ascension" };
+    QTest::newRow("the day after: the band with the holiday's name")
+        << thursday << 1 << QStringList { "160 [bande] Vacances de printemps" };
+    QTest::newRow("one holiday name and the band: no room for the note")
+        << monday << 3 << QStringList { "160 Victoire 1945", "230 [bande]" };
+    QTest::newRow("the band and three notes: the first says how many more")
+        << monday << 0 << QStringList { "160 [bande] Vacances de printemps", "230 Achats (+2)" };
+    QTest::newRow("three notes: the second says how many more")
+        << QDate(2008, 5, 12) << 1 << QStringList { "160 Achats", "230 Bilan (+1)" };
+}
+
+// The public holiday's names, the school band and the calendar's day notes stack under the
+// header without reaching the first hour row: what does not fit is left out, the latest first.
+void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
+{
+    QFETCH(QDate, weekFirstDay);
+    QFETCH(int, column);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinet.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n");
+    // Free day events, which leave their day open: on 1, 5, 8 and 13 May 2008.
+    const QList<QPair<QByteArray, QByteArray>> events = { { "20080501", "Pont" },
+        { "20080505", "Achats" }, { "20080505", "Bilan" }, { "20080505", "Comptes" },
+        { "20080508", "Anniversaire" }, { "20080513", "Achats" }, { "20080513", "Bilan" },
+        { "20080513", "Comptes" } };
+    for (qsizetype i = 0; i < events.size(); ++i)
+        file.write("BEGIN:VEVENT\r\nUID:" + QByteArray::number(i)
+            + "@t\r\nDTSTAMP:20080101T000000Z\r\nDTSTART;VALUE=DATE:" + events[i].first
+            + "\r\nSUMMARY:" + events[i].second + "\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
+    file.write("END:VCALENDAR\r\n");
+    file.close();
+
+    m_form->HolidayNames = true;
+    m_form->SchoolZone = TSchoolZone::B;
+    TForm1Access::SetSchoolHolidays(*m_form, "B,Vacances de printemps,2008-04-26,2008-05-13\n"
+                                             "B,Vacances d'été,2008-07-05,\n");
+    m_form->CalendarPath = path;
+    m_form->DateTimePicker1->SetDate(encoded(weekFirstDay));
+    auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+    m_printer = printer.get();
+    SetPrinter(std::move(printer));
+    m_form->OnSheetNotice = [](const QString &notice) { QFAIL(qPrintable(notice)); };
+    m_form->Button1Click();
+
+    // What the column writes and shades right of its hour labels, from under its header down
+    // to its first hour line; the first hour row's label is at 300 under the header.
+    const int page = column < 4 ? 1 : 2;
+    const int left = 125 + 1150 * (column % 4);
+    const int headerTop = 200;
+    QStringList under;
+    for (const Call &c : m_printer->Calls()) {
+        if (c.page != page || c.op == RecordingPrinter::LineOp || c.x1 <= left
+            || c.x1 >= left + 1150 || c.y1 <= headerTop || c.y1 > headerTop + 340)
+            continue;
+        if (c.op == RecordingPrinter::FillRectOp) {
+            QCOMPARE(c.brush.Color, SchoolBand);
+            QVERIFY2(c.y2 <= headerTop + 300 - 10, qPrintable(drawn(c)));
+            under << QStringLiteral("%1 [bande]").arg(c.y1 - headerTop);
+        } else if (c.op == RecordingPrinter::TextOutOp) {
+            // A line of 7 points is 70 high: it ends above the first row.
+            QVERIFY2(c.font.Size == 7 && c.y1 + 70 <= headerTop + 300, qPrintable(drawn(c)));
+            const QString top = QString::number(c.y1 - headerTop) + u' ';
+            if (!under.isEmpty() && under.last() == top + QStringLiteral("[bande]"))
+                under.last() += u' ' + c.text;
+            else
+                under << top + c.text;
+        } else {
+            QFAIL(qPrintable(drawn(c)));
+        }
+    }
+    QCOMPARE(under, lines);
+}
+
 void TestDayColumn::calendarBlocksCoverTheirRows_data()
 {
     QTest::addColumn<QString>("opening"); // the office's Monday; empty: the plain hours from 8
@@ -886,6 +977,9 @@ void TestDayColumn::officeCalendar_data()
     const QByteArray training = "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTAMP:20260101T000000Z\r\n"
                                 "DTSTART;VALUE=DATE:20261020\r\nDTEND;VALUE=DATE:20261021\r\n"
                                 "SUMMARY:Formation\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+    const QByteArray leave = "BEGIN:VEVENT\r\nUID:4@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                             "DTSTART;VALUE=DATE:20261019\r\nDTEND;VALUE=DATE:20261020\r\n"
+                             "SUMMARY:Congés annuels\r\nEND:VEVENT\r\n";
     const QByteArray early = "BEGIN:VEVENT\r\nUID:3@t\r\nDTSTAMP:20260101T000000Z\r\n"
                              "DTSTART:20261019T060000\r\nDTEND:20261019T070000\r\n"
                              "SUMMARY:Livraison\r\nEND:VEVENT\r\n";
@@ -900,6 +994,9 @@ void TestDayColumn::officeCalendar_data()
     QTest::newRow("an event before the first hour")
         << early << QStringList {} << QList<QRect> { QRect(QPoint(225, 540), QPoint(1225, 560)) }
         << 0;
+    // Busy by default: the day's column is closed, its timed events with it.
+    QTest::newRow("a closure closes its day")
+        << leave + early << QStringList { "Congés annuels", "Fermé" } << QList<QRect> {} << 0;
     QTest::newRow("a missing file") << QByteArray() << QStringList {} << QList<QRect> {} << 1;
 }
 
