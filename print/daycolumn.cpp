@@ -39,8 +39,8 @@ int placeMinute(const QList<TColumnRow> &rows, const QList<int> &lines, int bott
         return lines.first();
     if (minute >= rows.last().end)
         return bottom;
-    const auto row = std::upper_bound(rows.begin(), rows.end(), minute,
-        [](int m, const TColumnRow &r) { return m < r.end; });
+    const auto row = std::upper_bound(
+        rows.begin(), rows.end(), minute, [](int m, const TColumnRow &r) { return m < r.end; });
     const qsizetype i = row - rows.begin();
     const int top = lines[i];
     const int end = i + 1 < lines.size() ? lines[i + 1] : bottom;

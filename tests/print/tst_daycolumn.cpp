@@ -750,10 +750,10 @@ void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n");
     // Free day events, which leave their day open: on 1, 5, 8 and 13 May 2008.
-    const QList<QPair<QByteArray, QByteArray>> events = { { "20080501", "Pont" },
-        { "20080505", "Achats" }, { "20080505", "Bilan" }, { "20080505", "Comptes" },
-        { "20080508", "Anniversaire" }, { "20080513", "Achats" }, { "20080513", "Bilan" },
-        { "20080513", "Comptes" } };
+    const QList<QPair<QByteArray, QByteArray>> events
+        = { { "20080501", "Pont" }, { "20080505", "Achats" }, { "20080505", "Bilan" },
+              { "20080505", "Comptes" }, { "20080508", "Anniversaire" }, { "20080513", "Achats" },
+              { "20080513", "Bilan" }, { "20080513", "Comptes" } };
     for (qsizetype i = 0; i < events.size(); ++i)
         file.write("BEGIN:VEVENT\r\nUID:" + QByteArray::number(i)
             + "@t\r\nDTSTAMP:20080101T000000Z\r\nDTSTART;VALUE=DATE:" + events[i].first
@@ -763,8 +763,9 @@ void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
 
     m_form->HolidayNames = true;
     m_form->SchoolZone = TSchoolZone::B;
-    TForm1Access::SetSchoolHolidays(*m_form, "B,Vacances de printemps,2008-04-26,2008-05-13\n"
-                                             "B,Vacances d'été,2008-07-05,\n");
+    TForm1Access::SetSchoolHolidays(*m_form,
+        "B,Vacances de printemps,2008-04-26,2008-05-13\n"
+        "B,Vacances d'été,2008-07-05,\n");
     m_form->CalendarPath = path;
     m_form->DateTimePicker1->SetDate(encoded(weekFirstDay));
     auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
@@ -804,49 +805,47 @@ void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
 
 void TestDayColumn::calendarBlocksCoverTheirRows_data()
 {
-    QTest::addColumn<QString>("opening"); // the office's Monday; empty: the plain hours from 8
-    QTest::addColumn<QString>("breaks"); // empty: unset
+    // The office's Monday, "opening/breaks"; empty: the plain hours from 8.
+    QTest::addColumn<QString>("office");
     QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("event");
-    // Where the block's top and bottom are: on the line of the row labelled with a time, or
-    // "end", the column's bottom; "+a/b": that far into the row; "+20px": that much lower.
-    QTest::addColumn<QString>("top");
-    QTest::addColumn<QString>("bottom");
+    // "EVENT from TOP to BOTTOM": where the block's top and bottom are, on the line of the row
+    // labelled with a time, or "end", the column's bottom; "+a/b": that far into the row;
+    // "+20px": that much lower.
+    QTest::addColumn<QString>("placement");
 
     QTest::newRow("plain, 20 min: on the rows 9:20 and 9:40")
-        << "" << "" << 20 << "9:20-10:00" << "9:20" << "10:00";
-    QTest::newRow("plain, 15 min: the first row") << "" << "" << 15 << "8:00-8:15" << "8:00"
-                                                  << "8:15";
+        << "" << 20 << "9:20-10:00 from 9:20 to 10:00";
+    QTest::newRow("plain, 15 min: the first row") << "" << 15 << "8:00-8:15 from 8:00 to 8:15";
     QTest::newRow("plain, 30 min: the last row, down to the column's bottom")
-        << "" << "" << 30 << "19:30-20:00" << "19:30" << "end";
+        << "" << 30 << "19:30-20:00 from 19:30 to end";
     QTest::newRow("plain, 20 min: from half a row to half a row")
-        << "" << "" << 20 << "10:10-10:30" << "10:00+1/2" << "10:20+1/2";
+        << "" << 20 << "10:10-10:30 from 10:00+1/2 to 10:20+1/2";
     QTest::newRow("plain, across the first hour: from the first row")
-        << "" << "" << 20 << "7:00-8:40" << "8:00" << "8:40";
+        << "" << 20 << "7:00-8:40 from 8:00 to 8:40";
     QTest::newRow("plain, before the first hour: thin at the top")
-        << "" << "" << 20 << "6:00-7:00" << "8:00" << "8:00+20px";
+        << "" << 20 << "6:00-7:00 from 8:00 to 8:00+20px";
     QTest::newRow("plain, after the last hour: thin at the bottom")
-        << "" << "" << 20 << "21:00-22:00" << "end-20px" << "end";
+        << "" << 20 << "21:00-22:00 from end-20px to end";
     QTest::newRow("plain with breaks: the plain rows")
-        << "" << "lun=12:30-14:00" << 20 << "12:40-14:00" << "12:40" << "14:00";
+        << "/lun=12:30-14:00" << 20 << "12:40-14:00 from 12:40 to 14:00";
     QTest::newRow("opening 8:30, 20 min: half-way into the 8:20 row")
-        << "lun=8:30-12:00" << "" << 20 << "8:30-9:00" << "8:20+1/2" << "9:00";
+        << "lun=8:30-12:00" << 20 << "8:30-9:00 from 8:20+1/2 to 9:00";
     QTest::newRow("opening 8:30, 20 min: on the rows 9:20 and 9:40")
-        << "lun=8:30-12:00" << "" << 20 << "9:20-10:00" << "9:20" << "10:00";
-    QTest::newRow("opening 8:30, 30 min: to the closing") << "lun=8:30-12:30" << "" << 30
-                                                          << "12:00-12:30" << "12:00" << "end";
+        << "lun=8:30-12:00" << 20 << "9:20-10:00 from 9:20 to 10:00";
+    QTest::newRow("opening 8:30, 30 min: to the closing")
+        << "lun=8:30-12:30" << 30 << "12:00-12:30 from 12:00 to end";
     QTest::newRow("a long day with its lunch, 15 min: in the break")
-        << "lun=8-19" << "lun=12:30-14:00" << 15 << "13:00-14:00" << "13:00" << "14:00";
+        << "lun=8-19/lun=12:30-14:00" << 15 << "13:00-14:00 from 13:00 to 14:00";
     QTest::newRow("opening 9, 15 min: an event before it, thin at the top")
-        << "lun=9-12" << "" << 15 << "7:00-8:00" << "9:00" << "9:00+20px";
+        << "lun=9-12" << 15 << "7:00-8:00 from 9:00 to 9:00+20px";
     QTest::newRow("closing 12, 15 min: an event past it, down to the bottom")
-        << "lun=9-12" << "" << 15 << "11:50-13:00" << "11:45+1/3" << "end";
+        << "lun=9-12" << 15 << "11:50-13:00 from 11:45+1/3 to end";
     QTest::newRow("opening 14, 20 min: an event across the opening")
-        << "lun=14-18" << "" << 20 << "13:00-14:40" << "14:00" << "14:40";
+        << "lun=14-18" << 20 << "13:00-14:40 from 14:00 to 14:40";
     QTest::newRow("an event without length: thin on its row")
-        << "lun=9-12" << "" << 15 << "10:00-10:00" << "10:00" << "10:00+20px";
-    QTest::newRow("evening to midnight, 30 min") << "lun=20-24" << "" << 30 << "23:30-24:00"
-                                                 << "23:30" << "end";
+        << "lun=9-12" << 15 << "10:00-10:00 from 10:00 to 10:00+20px";
+    QTest::newRow("evening to midnight, 30 min")
+        << "lun=20-24" << 30 << "23:30-24:00 from 23:30 to end";
 }
 
 // A timed event of the calendar is shaded over exactly the rows it covers, as their labels
@@ -854,16 +853,18 @@ void TestDayColumn::calendarBlocksCoverTheirRows_data()
 // of the row holding its end; an event outside the rows is a thin block at the column's edge.
 void TestDayColumn::calendarBlocksCoverTheirRows()
 {
-    QFETCH(QString, opening);
-    QFETCH(QString, breaks);
+    QFETCH(QString, office);
     QFETCH(int, slot);
-    QFETCH(QString, event);
-    QFETCH(QString, top);
-    QFETCH(QString, bottom);
+    QFETCH(QString, placement);
 
-    m_form->OfficeWeek = officeWeek(opening, breaks, QString());
+    const QStringList words = placement.split(u' ');
+    QCOMPARE(words.size(), 5);
+    const QString top = words[2];
+    const QString bottom = words[4];
+    m_form->OfficeWeek
+        = officeWeek(office.section(u'/', 0, 0), office.section(u'/', 1, 1), QString());
     TCalendarWeek week;
-    week[0].blocks << eventOf(event);
+    week[0].blocks << eventOf(words[0]);
     TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
     open(4961, 7016, slot);
     const int columnBottom = draw(125, 200);
@@ -952,8 +953,8 @@ void TestDayColumn::hundredsOfEventsStayInTheColumn()
         if (c.brush.Color != CalendarBlock)
             continue;
         ++drawn;
-        QVERIFY2(c.x1 == 225 && c.x2 == 1225 && c.y1 >= columnTop && c.y2 <= columnBottom
-                && c.y1 < c.y2,
+        QVERIFY2(
+            c.x1 == 225 && c.x2 == 1225 && c.y1 >= columnTop && c.y2 <= columnBottom && c.y1 < c.y2,
             qPrintable(::drawn(c)));
     }
     QCOMPARE(drawn, 500);
