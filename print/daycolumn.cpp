@@ -107,8 +107,9 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
 
     int y = headerTop + Sheet.ByHeight(BodyTop);
     if (calendar && !calendar->blocks.isEmpty()) {
-        // The blocks are placed on the rows that the loop below draws, one slot apart; the
-        // hours past midnight of a first hour out of range hold no event.
+        // The blocks are placed on the rows that the loop below draws, one slot apart; a
+        // first hour outside the day (the box's text is free) is taken as the nearest end of
+        // it, so that the rows' minutes stay in range.
         const QList<TColumnRow> rows = PlanColumn(
             TWeekdayHours {}, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, 0);
         QList<int> lines;
