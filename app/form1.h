@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "columnplan.h"
 #include "controls.h"
 #include "datetime.h"
 #include "form.h"
@@ -132,7 +133,7 @@ private:
     int DrawDayColumn(int left, int headerTop, TSpinEdit *startHour);
     // The column of a weekday with opening hours, breaks or closed; same height, same return.
     int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
-        const QColor &colour, const QDate &date);
+        const QColor &colour, const TCalendarDay *calendar);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
 
     // The school holidays, read at the first print that needs them: never before the window
@@ -142,6 +143,9 @@ private:
     // a day the calendar does not know.
     // Returns the next line's top.
     int drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
+    // The last day whose band was left out for lack of room under its header: the next day
+    // writes the holiday's name.
+    QDate m_schoolBandLeftOut;
     std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
     // The first day of the week being printed: the holiday's name is written on it. Invalid
     // for a column drawn alone, which is then the first.
@@ -153,9 +157,13 @@ private:
     TCalendarWeek m_calendarWeek;
     // Reads the calendar's week from m_weekFirstDay; a refused file is one notice of the job.
     void readCalendarWeek();
+    // The calendar's events of `day` in the week being printed; none without a calendar or
+    // for a day outside that week.
+    const TCalendarDay *calendarDay(const QDate &day) const;
     // Writes the day's all-day events under its header from nameTop; returns the next line's.
-    int drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day);
-    // Shades the day's timed events over the column body from `top` to `bottom`, which shows
-    // the minutes `from` to `to`.
-    void drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day);
+    int drawCalendarNotes(int left, int headerTop, int nameTop, const QList<TCalendarNote> &notes);
+    // Shades the day's timed events over the rows they cover: row i, standing for its minutes,
+    // is drawn from lines[i] down to the next row's line, the last row down to `bottom`.
+    void drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const QList<int> &lines,
+        int bottom, const QList<TCalendarBlock> &blocks);
 };

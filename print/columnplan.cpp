@@ -17,6 +17,8 @@ QList<TColumnRow> PlanColumn(
             if (!meets(rowStart, rowStart + 60, from, to))
                 continue;
             TColumnRow row;
+            row.start = int(rowStart / r);
+            row.end = int((rowStart + 60) / r);
             row.opensHour = rank == 0 || rows.isEmpty();
             if (rank == 0)
                 row.label = QString::number(hour);

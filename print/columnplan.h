@@ -15,6 +15,11 @@ struct TColumnRow {
     QString label;
     // The row's writing space is shaded: a break, or the lunch hours of the plain sheet.
     bool shaded = false;
+    // The minutes from midnight the row stands for, start to end: a whole slot, also for a
+    // first row that begins before the opening. Rows of a length that is no whole number of
+    // minutes (60 / 9) end on the minute before; the next row starts there.
+    int start = 0;
+    int end = 0;
     bool operator==(const TColumnRow &) const = default;
 };
 

@@ -21,6 +21,33 @@ const QColor SchoolBand(220, 220, 220);
 const QColor CalendarBlock(235, 235, 235);
 // The height of a line of the names under the header, in sheet units.
 constexpr int NameLine = 70;
+// The first hour row's top under the header, in sheet units: the names above stop there.
+constexpr int BodyTop = 300;
+
+// A line of the names under the header drawn from nameTop stays above the first hour row.
+bool lineFits(int nameTop)
+{
+    return nameTop + NameLine <= BodyTop;
+}
+
+// Where `minute` falls on a column whose row i is drawn from lines[i] down to the next row's
+// line, the last row down to `bottom`: in the row that holds it, at its fraction of that row;
+// before the first row at the first line, after the last row at the bottom.
+int placeMinute(const QList<TColumnRow> &rows, const QList<int> &lines, int bottom, int minute)
+{
+    if (minute <= rows.first().start)
+        return lines.first();
+    if (minute >= rows.last().end)
+        return bottom;
+    const auto row = std::upper_bound(
+        rows.begin(), rows.end(), minute, [](int m, const TColumnRow &r) { return m < r.end; });
+    const qsizetype i = row - rows.begin();
+    const int top = lines[i];
+    const int end = i + 1 < lines.size() ? lines[i + 1] : bottom;
+    if (minute <= row->start || row->end <= row->start)
+        return top;
+    return int(top + qint64(minute - row->start) * (end - top) / (row->end - row->start));
+}
 } // namespace
 
 int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
@@ -40,12 +67,18 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     // On a black-and-white printer red comes out as dark grey: the name tells a weekday holiday
     // from a working day. A Sunday needs none. Drawn between the header and the first hour row;
     // the hour rows set every text setting again, so nothing else changes.
-    // Two holidays on one day get a line each, the second still above the first hour row.
+    // Under the header, one line each, top to bottom: the public holiday's names, the school
+    // band, the calendar's day notes. They never reach the first hour row: when the room runs
+    // out, the lines that come later are left out, the calendar's notes first, then the school
+    // band (two holidays on one day leave room for nothing else; the red header still marks
+    // the day, and a closure still closes the column).
     int nameTop = 160;
     if (HolidayNames && !holiday.isEmpty() && !sunday) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
         for (const QString &name : holiday.split(u'\n')) {
+            if (!lineFits(nameTop))
+                break;
             canvas.TextOut(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), name);
             nameTop += NameLine;
         }
@@ -55,26 +88,35 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const QDate date(year, month, dayOfMonth);
     if (SchoolZone)
         nameTop = drawSchoolBand(left, headerTop, nameTop, date);
-    if (m_calendar)
-        drawCalendarNotes(left, headerTop, nameTop, date);
+    const TCalendarDay *calendar = calendarDay(date);
+    if (calendar)
+        drawCalendarNotes(left, headerTop, nameTop, calendar->notes);
 
     // The office's own week for this weekday, Monday first; a weekday without it is drawn as
-    // the plain sheet always was.
-    const TWeekdayHours &office = OfficeWeek[size_t((DayOfWeek(day) + 5) % 7)];
+    // the plain sheet always was. A day the calendar closes whole prints as a closed weekday.
+    TWeekdayHours office = OfficeWeek[size_t((DayOfWeek(day) + 5) % 7)];
+    if (calendar && calendar->Closed())
+        office.closed = true;
     if (office != TWeekdayHours {})
-        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color, date);
+        return drawOfficeColumn(left, headerTop, startHour, office, canvas.Font.Color, calendar);
 
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
     const int lineDrop = Sheet.ByHeight(40);
     const int bandDrop = Sheet.ByHeight(130);
 
-    int y = headerTop + Sheet.ByHeight(300);
-    if (m_calendar) {
-        const int from = std::clamp(startHour->Value(), 0, 24) * 60;
-        drawCalendarBlocks(left, y + lineDrop,
-            int(y + lineDrop + qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight), from, from + 720,
-            date);
+    int y = headerTop + Sheet.ByHeight(BodyTop);
+    if (calendar && !calendar->blocks.isEmpty()) {
+        // The blocks are placed on the rows that the loop below draws, one slot apart; a
+        // first hour outside the day (the box's text is free) is taken as the nearest end of
+        // it, so that the rows' minutes stay in range.
+        const QList<TColumnRow> rows = PlanColumn(
+            TWeekdayHours {}, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, 0);
+        QList<int> lines;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            lines << int(y + lineDrop + i * Sheet.SlotHeight);
+        drawCalendarBlocks(
+            left, rows, lines, int(y + rows.size() * Sheet.SlotHeight), calendar->blocks);
     }
     // 64 bits: the spin edit's text is free, and its value may come close to the int limit.
     for (qint64 hour = startHour->Value(); hour < qint64(startHour->Value()) + 12; ++hour) {
@@ -104,14 +146,14 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
 }
 
 int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
-    const TWeekdayHours &office, const QColor &colour, const QDate &date)
+    const TWeekdayHours &office, const QColor &colour, const TCalendarDay *calendar)
 {
     TCanvas &canvas = Printer().Canvas();
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
     const int lineDrop = Sheet.ByHeight(40);
     const int bandDrop = Sheet.ByHeight(130);
-    const int top = headerTop + Sheet.ByHeight(300);
+    const int top = headerTop + Sheet.ByHeight(BodyTop);
     // Every column keeps the plain sheet's height: fewer hours get taller rows.
     const qint64 height = qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight;
     const int bottom = int(top + height);
@@ -132,16 +174,22 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
         canvas.Font.Size = 14;
         canvas.TextOut(lineLeft, top, QStringLiteral("Fermé"));
     } else {
-        if (m_calendar) {
-            const int from = office.opening ? office.opening->from
-                                            : std::clamp(startHour->Value(), 0, 24) * 60;
-            const int to = office.opening ? office.opening->to : from + 720;
-            drawCalendarBlocks(left, top + lineDrop, bottom, from, to, date);
-        }
         const QList<TColumnRow> rows = PlanColumn(
             office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
         const qint64 count = rows.size();
         auto rowTop = [&](qint64 i) { return int(top + (i * height + count / 2) / count); };
+        if (calendar && !calendar->blocks.isEmpty() && count > 0) {
+            QList<int> lines;
+            for (qint64 i = 0; i < count; ++i)
+                lines << rowTop(i) + lineDrop;
+            // Without opening hours the rows are the plain sheet's, whose first hour may be out
+            // of the day's range: placed as the plain column places them.
+            drawCalendarBlocks(left,
+                office.opening ? rows
+                               : PlanColumn(office, std::clamp(startHour->Value(), 0, 24),
+                                   Sheet.RowsPerHour, 0),
+                lines, bottom, calendar->blocks);
+        }
         // A row's band covers its writing space, down to just under the next row's label: it
         // is drawn before that label, which is written over it on white.
         auto band = [&](qint64 i, int end) {
@@ -197,6 +245,10 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     }
     if (school.kind != TSchoolDay::Holiday)
         return nameTop;
+    if (!lineFits(nameTop)) {
+        m_schoolBandLeftOut = day;
+        return nameTop;
+    }
     TCanvas &canvas = Printer().Canvas();
     // Under the public holiday's name when it has one, so that both stay readable.
     const int top = headerTop + Sheet.ByHeight(nameTop);
@@ -205,9 +257,9 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     canvas.Brush.Color = SchoolBand;
     canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
     // The name on the holiday's first day, or on the week's first column for one that began
-    // before it.
+    // before it, or on the day after one whose band found no room.
     const bool firstColumn = !m_weekFirstDay.isValid() || day == m_weekFirstDay;
-    if (day == school.first || firstColumn) {
+    if (day == school.first || firstColumn || m_schoolBandLeftOut == day.addDays(-1)) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
         canvas.Font.Color = Qt::black;
@@ -232,20 +284,25 @@ void TForm1::readCalendarWeek()
         m_jobNotices << warning;
 }
 
-int TForm1::drawCalendarNotes(int left, int headerTop, int nameTop, const QDate &day)
+const TCalendarDay *TForm1::calendarDay(const QDate &day) const
 {
+    if (!m_calendar)
+        return nullptr;
     const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
-    if (index < 0 || index > 6)
-        return nameTop;
-    const QList<TCalendarNote> &notes = m_calendarWeek[size_t(index)].notes;
+    return index >= 0 && index <= 6 ? &m_calendarWeek[size_t(index)] : nullptr;
+}
+
+int TForm1::drawCalendarNotes(
+    int left, int headerTop, int nameTop, const QList<TCalendarNote> &notes)
+{
     TCanvas &canvas = Printer().Canvas();
     const QColor textColour = canvas.Font.Color;
     canvas.Font.Bold = false;
     canvas.Font.Size = 7;
     canvas.Font.Color = Qt::black;
     // As many lines as fit above the first hour; the last one says what did not fit.
-    for (qsizetype i = 0; i < notes.size() && nameTop + NameLine <= 300; ++i) {
-        const bool last = nameTop + 2 * NameLine > 300 && i + 1 < notes.size();
+    for (qsizetype i = 0; i < notes.size() && lineFits(nameTop); ++i) {
+        const bool last = !lineFits(nameTop + NameLine) && i + 1 < notes.size();
         const QString text = last
             ? QStringLiteral("%1 (+%2)").arg(notes[i].summary).arg(notes.size() - i - 1)
             : notes[i].summary;
@@ -257,27 +314,24 @@ int TForm1::drawCalendarNotes(int left, int headerTop, int nameTop, const QDate 
     return nameTop;
 }
 
-void TForm1::drawCalendarBlocks(int left, int top, int bottom, int from, int to, const QDate &day)
+void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const QList<int> &lines,
+    int bottom, const QList<TCalendarBlock> &blocks)
 {
-    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
-    if (index < 0 || index > 6 || to <= from)
+    if (rows.isEmpty() || lines.size() != rows.size())
         return;
     TCanvas &canvas = Printer().Canvas();
     const QColor textColour = canvas.Font.Color;
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
-    const qint64 height = bottom - top;
-    // An event outside the column's hours is drawn at its edge, thin, rather than lost.
+    const int top = lines.first();
+    // An event outside the column's rows is drawn at its edge, thin, rather than lost.
     const int edge = std::max(Sheet.ByHeight(20), 1);
-    auto yOf = [&](int minute) {
-        return int(top + (qint64(std::clamp(minute, from, to)) - from) * height / (to - from));
-    };
-    for (const TCalendarBlock &block : m_calendarWeek[size_t(index)].blocks) {
-        int y1 = yOf(block.start);
-        int y2 = std::max(yOf(block.end), y1 + edge);
+    for (const TCalendarBlock &block : blocks) {
+        int y1 = placeMinute(rows, lines, bottom, block.start);
+        int y2 = std::max(placeMinute(rows, lines, bottom, block.end), y1 + edge);
         if (y2 > bottom) {
             y2 = bottom;
-            y1 = std::min(y1, bottom - edge);
+            y1 = std::max(top, std::min(y1, bottom - edge));
         }
         canvas.Brush.Color = CalendarBlock;
         canvas.FillRect(lineLeft, y1, lineRight, y2);

@@ -24,6 +24,8 @@ class TestColumnPlan : public QObject {
 private slots:
     void rows_data();
     void rows();
+    void rowMinutes_data();
+    void rowMinutes();
 };
 
 void TestColumnPlan::rows_data()
@@ -88,6 +90,40 @@ void TestColumnPlan::rows()
         monday.breaks = pauses.days[0];
     }
     QCOMPARE(planText(PlanColumn(monday, firstHour, rowsPerHour, slot)), plan);
+}
+
+void TestColumnPlan::rowMinutes_data()
+{
+    QTest::addColumn<QString>("opening"); // for Monday; empty: twelve hours from 8
+    QTest::addColumn<int>("rowsPerHour");
+    QTest::addColumn<QString>("minutes"); // each row's start and end
+
+    QTest::newRow("plain sheet, one row an hour, ends at 20")
+        << "" << 1
+        << "8:00-9:00 9:00-10:00 10:00-11:00 11:00-12:00 12:00-13:00 13:00-14:00 "
+           "14:00-15:00 15:00-16:00 16:00-17:00 17:00-18:00 18:00-19:00 19:00-20:00";
+    QTest::newRow("8:30 to 9:30, 20-minute rows: whole rows from 8:20 to 9:40")
+        << "lun=8:30-9:30" << 3 << "8:20-8:40 8:40-9:00 9:00-9:20 9:20-9:40";
+    QTest::newRow("rows of 60 / 9 minutes: each starts where the one before ends")
+        << "lun=9-10" << 9
+        << "9:00-9:06 9:06-9:13 9:13-9:20 9:20-9:26 9:26-9:33 9:33-9:40 "
+           "9:40-9:46 9:46-9:53 9:53-10:00";
+    QTest::newRow("to midnight") << "lun=23-24" << 2 << "23:00-23:30 23:30-24:00";
+}
+
+// What each row stands for, so that an event can be placed on the rows it covers.
+void TestColumnPlan::rowMinutes()
+{
+    QFETCH(QString, opening);
+    QFETCH(int, rowsPerHour);
+    QFETCH(QString, minutes);
+
+    TWeekdayHours monday;
+    monday.opening = ParseOpening(opening).days[0];
+    QStringList spans;
+    for (const TColumnRow &row : PlanColumn(monday, 8, rowsPerHour, 60 / rowsPerHour))
+        spans << FormatTime(row.start) + u'-' + FormatTime(row.end);
+    QCOMPARE(spans.join(u' '), minutes);
 }
 
 QTEST_MAIN(TestColumnPlan)

@@ -3,6 +3,8 @@
 #include "recordingprinter.h"
 #include "testsupport.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@ const QColor Red(255, 0, 0);
 const QColor Black(0, 0, 0);
 const QColor Silver(192, 192, 192);
 const QColor SchoolBand(220, 220, 220);
+const QColor CalendarBlock(235, 235, 235);
 
 // A small school calendar: zone B up to the summer of 2027, zone A not at all.
 const QByteArray SchoolCalendar = "B,Vacances de la Toussaint,2026-10-17,2026-11-02\n"
@@ -55,6 +58,19 @@ QStringList drawnCalls(const QList<Call> &calls)
     return list;
 }
 
+// Minutes from midnight of "9:20".
+int minutesOf(const QString &time)
+{
+    return time.section(u':', 0, 0).toInt() * 60 + time.section(u':', 1, 1).toInt();
+}
+
+// A timed event of the calendar from "9:20-10:00".
+TCalendarBlock eventOf(const QString &span)
+{
+    return TCalendarBlock { minutesOf(span.section(u'-', 0, 0)), minutesOf(span.section(u'-', 1)),
+        QString() };
+}
+
 TOfficeWeek officeWeek(const QString &opening, const QString &breaks, const QString &closed)
 {
     TOfficeWeek week;
@@ -93,10 +109,17 @@ private slots:
     void openingOfThePlainHoursDrawsThePlainSheet();
     void fewerHoursGetTallerRows_data();
     void fewerHoursGetTallerRows();
+    void closedDay_data();
     void closedDay();
     void schoolHolidayBand_data();
     void schoolHolidayBand();
     void unknownSchoolDaysGiveOneNotice();
+    void linesUnderTheHeaderStopAboveTheFirstRow_data();
+    void linesUnderTheHeaderStopAboveTheFirstRow();
+    void calendarBlocksCoverTheirRows_data();
+    void calendarBlocksCoverTheirRows();
+    void hundredsOfEventsStayInTheColumn_data();
+    void hundredsOfEventsStayInTheColumn();
     void officeCalendar_data();
     void officeCalendar();
 
@@ -498,21 +521,70 @@ void TestDayColumn::fewerHoursGetTallerRows()
     QCOMPARE(canvas.Brush.Color, QColor(Qt::white));
 }
 
+void TestDayColumn::closedDay_data()
+{
+    QTest::addColumn<QString>("opening"); // the office's Monday
+    QTest::addColumn<bool>("closedInTheWeek");
+    QTest::addColumn<QStringList>("notes"); // the calendar's day events; "*": it closes the day
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("closed in the office's week") << "" << true << QStringList {} << true;
+    QTest::newRow("closed by the calendar")
+        << "" << false << QStringList { "*Congés annuels" } << true;
+    QTest::newRow("closed by the calendar over opening hours")
+        << "lun=9-12" << false << QStringList { "Anniversaire", "*Fermeture" } << true;
+    QTest::newRow("closed in both, the closure still named")
+        << "" << true << QStringList { "*Inventaire" } << true;
+    QTest::newRow("a free day event leaves the plain day open")
+        << "" << false << QStringList { "Anniversaire" } << false;
+    QTest::newRow("a free day event leaves the opening hours")
+        << "lun=9-12" << false << QStringList { "Anniversaire" } << false;
+}
+
 // A closed day keeps its header and its height; its body is hatched, never ruled, and says so
-// in words that a black-and-white printer keeps.
+// in words that a black-and-white printer keeps. A closure in the calendar closes the day as
+// the office's week does, call for call, its name still written under the header.
 void TestDayColumn::closedDay()
 {
-    m_form->OfficeWeek = officeWeek(QString(), QString(), QStringLiteral("lun"));
+    QFETCH(QString, opening);
+    QFETCH(bool, closedInTheWeek);
+    QFETCH(QStringList, notes);
+    QFETCH(bool, closed);
+
+    const QString lun = QStringLiteral("lun");
+    m_form->OfficeWeek = officeWeek(opening, QString(), closed ? lun : QString());
+    open(4961, 7016, 20);
+    draw(125, 200);
+    const QStringList expected = drawnCalls(m_printer->Calls());
+
+    m_form->OfficeWeek = officeWeek(opening, QString(), closedInTheWeek ? lun : QString());
+    TCalendarWeek week;
+    for (const QString &note : notes)
+        week[0].notes << TCalendarNote { note.startsWith(u'*') ? note.mid(1) : note,
+            note.startsWith(u'*') };
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
     open(4961, 7016, 20);
     QCOMPARE(draw(125, 200), 6512);
 
+    // The notes under the header, one a line, then exactly the expected column.
+    QStringList calls = drawnCalls(m_printer->Calls());
     const QList<Call> t = texts();
-    QCOMPARE(t.size(), 2);
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        const Call &note = t[1 + i];
+        QCOMPARE(note.text, week[0].notes[i].summary);
+        QCOMPARE(QPoint(note.x1, note.y1), QPoint(225, int(200 + 160 + 70 * i)));
+        QVERIFY(calls.removeOne(drawn(note)));
+    }
+    QCOMPARE(calls, expected);
+    if (!closed)
+        return;
+
+    QCOMPARE(t.size(), 2 + notes.size());
     QCOMPARE(t[0].text, QStringLiteral("lundi 5 janv."));
-    QCOMPARE(t[1].text, QStringLiteral("Fermé"));
-    QCOMPARE(QPoint(t[1].x1, t[1].y1), QPoint(225, 500));
-    QVERIFY(t[1].font.Bold);
-    QCOMPARE(t[1].brush.Color, QColor(Qt::white));
+    QCOMPARE(t.last().text, QStringLiteral("Fermé"));
+    QCOMPARE(QPoint(t.last().x1, t.last().y1), QPoint(225, 500));
+    QVERIFY(t.last().font.Bold);
+    QCOMPARE(t.last().brush.Color, QColor(Qt::white));
     QVERIFY(bands().isEmpty());
     const QList<Call> hatch = lines();
     QVERIFY(hatch.size() > 20);
@@ -641,6 +713,257 @@ void TestDayColumn::unknownSchoolDaysGiveOneNotice()
     QCOMPARE(notices.size(), 2);
 }
 
+void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow_data()
+{
+    QTest::addColumn<QDate>("weekFirstDay");
+    QTest::addColumn<int>("column");
+    // What is under the column's header, top to bottom: "160 text", or "230 [bande]" for the
+    // school band, followed by its text when it has one.
+    QTest::addColumn<QStringList>("lines");
+
+    // Zone B on holiday from 26 April to 12 May 2008; 1 May 2008 is also Ascension.
+    const QDate thursday(2008, 5, 1);
+    const QDate monday(2008, 5, 5);
+    QTest::newRow("two holiday names: no room for the band nor the notes")
+        << thursday << 0 << QStringList { "160 Fête du Travail", "230 Ascension" };
+    QTest::newRow("the day after: the band with the holiday's name")
+        << thursday << 1 << QStringList { "160 [bande] Vacances de printemps" };
+    QTest::newRow("one holiday name and the band: no room for the note")
+        << monday << 3 << QStringList { "160 Victoire 1945", "230 [bande]" };
+    QTest::newRow("the band and three notes: the first says how many more")
+        << monday << 0 << QStringList { "160 [bande] Vacances de printemps", "230 Achats (+2)" };
+    QTest::newRow("three notes: the second says how many more")
+        << QDate(2008, 5, 12) << 1 << QStringList { "160 Achats", "230 Bilan (+1)" };
+}
+
+// The public holiday's names, the school band and the calendar's day notes stack under the
+// header without reaching the first hour row: what does not fit is left out, the latest first.
+void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
+{
+    QFETCH(QDate, weekFirstDay);
+    QFETCH(int, column);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinet.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n");
+    // Free day events, which leave their day open: on 1, 5, 8 and 13 May 2008.
+    const QList<QPair<QByteArray, QByteArray>> events
+        = { { "20080501", "Pont" }, { "20080505", "Achats" }, { "20080505", "Bilan" },
+              { "20080505", "Comptes" }, { "20080508", "Anniversaire" }, { "20080513", "Achats" },
+              { "20080513", "Bilan" }, { "20080513", "Comptes" } };
+    for (qsizetype i = 0; i < events.size(); ++i)
+        file.write("BEGIN:VEVENT\r\nUID:" + QByteArray::number(i)
+            + "@t\r\nDTSTAMP:20080101T000000Z\r\nDTSTART;VALUE=DATE:" + events[i].first
+            + "\r\nSUMMARY:" + events[i].second + "\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n");
+    file.write("END:VCALENDAR\r\n");
+    file.close();
+
+    m_form->HolidayNames = true;
+    m_form->SchoolZone = TSchoolZone::B;
+    TForm1Access::SetSchoolHolidays(*m_form,
+        "B,Vacances de printemps,2008-04-26,2008-05-13\n"
+        "B,Vacances d'été,2008-07-05,\n");
+    m_form->CalendarPath = path;
+    m_form->DateTimePicker1->SetDate(encoded(weekFirstDay));
+    auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
+    m_printer = printer.get();
+    SetPrinter(std::move(printer));
+    m_form->OnSheetNotice = [](const QString &notice) { QFAIL(qPrintable(notice)); };
+    m_form->Button1Click();
+
+    // What the column writes and shades right of its hour labels, from under its header down
+    // to its first hour line; the first hour row's label is at 300 under the header.
+    const int page = column < 4 ? 1 : 2;
+    const int left = 125 + 1150 * (column % 4);
+    const int headerTop = 200;
+    QStringList under;
+    for (const Call &c : m_printer->Calls()) {
+        if (c.page != page || c.op == RecordingPrinter::LineOp || c.x1 <= left
+            || c.x1 >= left + 1150 || c.y1 <= headerTop || c.y1 > headerTop + 340)
+            continue;
+        if (c.op == RecordingPrinter::FillRectOp) {
+            QCOMPARE(c.brush.Color, SchoolBand);
+            QVERIFY2(c.y2 <= headerTop + 300 - 10, qPrintable(drawn(c)));
+            under << QStringLiteral("%1 [bande]").arg(c.y1 - headerTop);
+        } else if (c.op == RecordingPrinter::TextOutOp) {
+            // A line of 7 points is 70 high: it ends above the first row.
+            QVERIFY2(c.font.Size == 7 && c.y1 + 70 <= headerTop + 300, qPrintable(drawn(c)));
+            const QString top = QString::number(c.y1 - headerTop) + u' ';
+            if (!under.isEmpty() && under.last() == top + QStringLiteral("[bande]"))
+                under.last() += u' ' + c.text;
+            else
+                under << top + c.text;
+        } else {
+            QFAIL(qPrintable(drawn(c)));
+        }
+    }
+    QCOMPARE(under, lines);
+}
+
+void TestDayColumn::calendarBlocksCoverTheirRows_data()
+{
+    // The office's Monday, "opening/breaks"; empty: the plain hours from 8.
+    QTest::addColumn<QString>("office");
+    QTest::addColumn<int>("slot");
+    // "EVENT from TOP to BOTTOM": where the block's top and bottom are, on the line of the row
+    // labelled with a time, or "end", the column's bottom; "+a/b": that far into the row;
+    // "+20px": that much lower.
+    QTest::addColumn<QString>("placement");
+
+    QTest::newRow("plain, 20 min: on the rows 9:20 and 9:40")
+        << "" << 20 << "9:20-10:00 from 9:20 to 10:00";
+    QTest::newRow("plain, 15 min: the first row") << "" << 15 << "8:00-8:15 from 8:00 to 8:15";
+    QTest::newRow("plain, 30 min: the last row, down to the column's bottom")
+        << "" << 30 << "19:30-20:00 from 19:30 to end";
+    QTest::newRow("plain, 20 min: from half a row to half a row")
+        << "" << 20 << "10:10-10:30 from 10:00+1/2 to 10:20+1/2";
+    QTest::newRow("plain, across the first hour: from the first row")
+        << "" << 20 << "7:00-8:40 from 8:00 to 8:40";
+    QTest::newRow("plain, before the first hour: thin at the top")
+        << "" << 20 << "6:00-7:00 from 8:00 to 8:00+20px";
+    QTest::newRow("plain, after the last hour: thin at the bottom")
+        << "" << 20 << "21:00-22:00 from end-20px to end";
+    QTest::newRow("plain with breaks: the plain rows")
+        << "/lun=12:30-14:00" << 20 << "12:40-14:00 from 12:40 to 14:00";
+    QTest::newRow("opening 8:30, 20 min: half-way into the 8:20 row")
+        << "lun=8:30-12:00" << 20 << "8:30-9:00 from 8:20+1/2 to 9:00";
+    QTest::newRow("opening 8:30, 20 min: on the rows 9:20 and 9:40")
+        << "lun=8:30-12:00" << 20 << "9:20-10:00 from 9:20 to 10:00";
+    QTest::newRow("opening 8:30, 30 min: to the closing")
+        << "lun=8:30-12:30" << 30 << "12:00-12:30 from 12:00 to end";
+    QTest::newRow("a long day with its lunch, 15 min: in the break")
+        << "lun=8-19/lun=12:30-14:00" << 15 << "13:00-14:00 from 13:00 to 14:00";
+    QTest::newRow("opening 9, 15 min: an event before it, thin at the top")
+        << "lun=9-12" << 15 << "7:00-8:00 from 9:00 to 9:00+20px";
+    QTest::newRow("closing 12, 15 min: an event past it, down to the bottom")
+        << "lun=9-12" << 15 << "11:50-13:00 from 11:45+1/3 to end";
+    QTest::newRow("opening 14, 20 min: an event across the opening")
+        << "lun=14-18" << 20 << "13:00-14:40 from 14:00 to 14:40";
+    QTest::newRow("an event without length: thin on its row")
+        << "lun=9-12" << 15 << "10:00-10:00 from 10:00 to 10:00+20px";
+    QTest::newRow("evening to midnight, 30 min")
+        << "lun=20-24" << 30 << "23:30-24:00 from 23:30 to end";
+}
+
+// A timed event of the calendar is shaded over exactly the rows it covers, as their labels
+// read: from the line of the row holding its start, at its fraction of that row, to the line
+// of the row holding its end; an event outside the rows is a thin block at the column's edge.
+void TestDayColumn::calendarBlocksCoverTheirRows()
+{
+    QFETCH(QString, office);
+    QFETCH(int, slot);
+    QFETCH(QString, placement);
+
+    const QStringList words = placement.split(u' ');
+    QCOMPARE(words.size(), 5);
+    const QString top = words[2];
+    const QString bottom = words[4];
+    m_form->OfficeWeek
+        = officeWeek(office.section(u'/', 0, 0), office.section(u'/', 1, 1), QString());
+    TCalendarWeek week;
+    week[0].blocks << eventOf(words[0]);
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, slot);
+    const int columnBottom = draw(125, 200);
+
+    // The rows as a reader finds them: each label's time and the line under it.
+    QMap<int, qsizetype> rowOf; // a row's time, its index
+    QList<int> lineYs;
+    int hour = 0;
+    const QList<Call> l = lines();
+    for (const Call &label : texts().mid(1)) {
+        int time = 0;
+        if (label.text.contains(u':')) {
+            time = minutesOf(label.text);
+            hour = time / 60;
+        } else if (label.font.Bold) {
+            hour = label.text.toInt();
+            time = hour * 60;
+        } else {
+            time = hour * 60 + label.text.toInt();
+        }
+        rowOf.insert(time, lineYs.size());
+        lineYs << l[lineYs.size()].y1;
+    }
+    QCOMPARE(lineYs.size(), l.size());
+
+    static const QRegularExpression place(
+        QStringLiteral("^(end|\\d+:\\d\\d)(?:\\+(\\d+)/(\\d+))?(?:([+-]\\d+)px)?$"));
+    auto yOf = [&](const QString &where) {
+        const QRegularExpressionMatch m = place.match(where);
+        if (!m.hasMatch())
+            qFatal("bad place %s", qPrintable(where));
+        if (m.captured(1) == QLatin1String("end"))
+            return columnBottom + m.captured(4).toInt();
+        const qsizetype i = rowOf.value(minutesOf(m.captured(1)), -1);
+        if (i < 0)
+            qFatal("no row at %s", qPrintable(where));
+        const int next = i + 1 < lineYs.size() ? lineYs[i + 1] : columnBottom;
+        int y = lineYs[i];
+        if (!m.captured(2).isEmpty())
+            y += (next - y) * m.captured(2).toInt() / m.captured(3).toInt();
+        return y + m.captured(4).toInt();
+    };
+    QList<Call> blocks;
+    for (const Call &c : bands()) {
+        if (c.brush.Color == CalendarBlock)
+            blocks << c;
+    }
+    QCOMPARE(blocks.size(), 1);
+    QCOMPARE(QRect(QPoint(blocks[0].x1, blocks[0].y1), QPoint(blocks[0].x2, blocks[0].y2)),
+        QRect(QPoint(225, yOf(top)), QPoint(1225, yOf(bottom))));
+}
+
+void TestDayColumn::hundredsOfEventsStayInTheColumn_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<int>("slot");
+
+    QTest::newRow("plain, 20 min") << "" << 20;
+    QTest::newRow("opening 8:30-12:30, 15 min") << "lun=8:30-12:30" << 15;
+    QTest::newRow("opening 13:30-19, 20 min") << "lun=13:30-19" << 20;
+    QTest::newRow("one row an hour, 7-9") << "lun=7-9" << 60;
+}
+
+// However many events a day has, and wherever they fall in it, every one is drawn, and every
+// one inside the column's body.
+void TestDayColumn::hundredsOfEventsStayInTheColumn()
+{
+    QFETCH(QString, opening);
+    QFETCH(int, slot);
+
+    m_form->OfficeWeek = officeWeek(opening, QString(), QString());
+    TCalendarWeek week;
+    // Spread over the whole day, from zero length to several hours, with the day's ends.
+    for (int i = 0; i < 500; ++i) {
+        const int start = (i * 397) % 1441;
+        week[0].blocks << TCalendarBlock { start, std::min(1440, start + (i * 53) % 400),
+            QStringLiteral("Rendez-vous %1").arg(i) };
+    }
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, slot);
+    const int columnBottom = draw(125, 200);
+    const int columnTop = lines().first().y1;
+
+    int drawn = 0;
+    for (const Call &c : bands()) {
+        if (c.brush.Color != CalendarBlock)
+            continue;
+        ++drawn;
+        QVERIFY2(
+            c.x1 == 225 && c.x2 == 1225 && c.y1 >= columnTop && c.y2 <= columnBottom && c.y1 < c.y2,
+            qPrintable(::drawn(c)));
+    }
+    QCOMPARE(drawn, 500);
+    for (const Call &c : texts()) {
+        if (c.text.startsWith(QLatin1String("Rendez-vous")))
+            QVERIFY2(c.y1 >= columnTop && c.y1 < columnBottom, qPrintable(::drawn(c)));
+    }
+}
+
 void TestDayColumn::officeCalendar_data()
 {
     QTest::addColumn<QByteArray>("events"); // VEVENT lines; null: no file at all
@@ -655,6 +978,9 @@ void TestDayColumn::officeCalendar_data()
     const QByteArray training = "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTAMP:20260101T000000Z\r\n"
                                 "DTSTART;VALUE=DATE:20261020\r\nDTEND;VALUE=DATE:20261021\r\n"
                                 "SUMMARY:Formation\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n";
+    const QByteArray leave = "BEGIN:VEVENT\r\nUID:4@t\r\nDTSTAMP:20260101T000000Z\r\n"
+                             "DTSTART;VALUE=DATE:20261019\r\nDTEND;VALUE=DATE:20261020\r\n"
+                             "SUMMARY:Congés annuels\r\nEND:VEVENT\r\n";
     const QByteArray early = "BEGIN:VEVENT\r\nUID:3@t\r\nDTSTAMP:20260101T000000Z\r\n"
                              "DTSTART:20261019T060000\r\nDTEND:20261019T070000\r\n"
                              "SUMMARY:Livraison\r\nEND:VEVENT\r\n";
@@ -669,6 +995,9 @@ void TestDayColumn::officeCalendar_data()
     QTest::newRow("an event before the first hour")
         << early << QStringList {} << QList<QRect> { QRect(QPoint(225, 540), QPoint(1225, 560)) }
         << 0;
+    // Busy by default: the day's column is closed, its timed events with it.
+    QTest::newRow("a closure closes its day")
+        << leave + early << QStringList { "Congés annuels", "Fermé" } << QList<QRect> {} << 0;
     QTest::newRow("a missing file") << QByteArray() << QStringList {} << QList<QRect> {} << 1;
 }
 

@@ -31,4 +31,13 @@ struct TForm1Access {
     }
     static void SetWeekFirstDay(TForm1 &f, const QDate &day) { f.m_weekFirstDay = day; }
     static bool SchoolHolidaysRead(const TForm1 &f) { return f.m_schoolHolidays != nullptr; }
+    // The office's calendar's week from `first`, as if read from a file, for columns drawn
+    // alone; a print job reads its own.
+    static void SetCalendarWeek(TForm1 &f, const QDate &first, const TCalendarWeek &week)
+    {
+        f.m_calendar = std::make_unique<TOfficeCalendar>(
+            TOfficeCalendar::FromData(QByteArray(), QStringLiteral("test.ics")));
+        f.m_calendarWeek = week;
+        f.m_weekFirstDay = first;
+    }
 };
