@@ -189,13 +189,18 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(24);
     }
-    // Screen readers speak neither the choice of a list that cannot be typed in nor its
-    // changes: the choice is its description, which they read with its name as the list gets
-    // the focus, and a change made there is told as it happens.
+    // Screen readers do not speak the changes of a list that cannot be typed in: a change made
+    // there is told as it happens. Before Qt 6.5 they do not find its choice either (Qt gives
+    // them no selection to read): there the choice is its description, which they read with
+    // its name as the list gets the focus; later, it would be said twice.
     const auto lists = { m_zone, m_schoolZone, m_weekNumbers, m_printer };
-    for (QComboBox *list : lists) {
-        const auto tell = [this, list] {
+    const auto describe = [](QComboBox *list) {
+        if (QT_VERSION < QT_VERSION_CHECK(6, 5, 0))
             list->setAccessibleDescription(list->currentText());
+    };
+    for (QComboBox *list : lists) {
+        const auto tell = [this, list, describe] {
+            describe(list);
             if (list->hasFocus() && isVisible())
                 Announce(this, list->currentText());
         };
@@ -221,7 +226,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     showSettings(settings);
     // A choice left at the list's first entry changed no index.
     for (QComboBox *list : lists)
-        list->setAccessibleDescription(list->currentText());
+        describe(list);
 }
 
 void TSettingsDialog::showSettings(const TOfficeSettings &settings)

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -96,10 +98,188 @@ private:
     QComboBox *combo() const { return static_cast<QComboBox *>(object()); }
 };
 
-QAccessibleInterface *comboBoxAccessible(const QString &className, QObject *object)
+// A field with up and down arrows whose text can be typed in: the hour boxes and the date. Qt's
+// own interface for these does not say they are editable, and a screen reader keeps the text of
+// a field that is not for a moment: a step made just after the field got the focus was read
+// with the old value. This one is Qt's, with the editable state; its value and range come from
+// the widget's value, minimum and maximum properties, its text from the line edit inside.
+class SpinFieldAccessible : public QAccessibleWidget,
+                            public QAccessibleValueInterface,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+public:
+    explicit SpinFieldAccessible(QAbstractSpinBox *field)
+        : QAccessibleWidget(field, QAccessible::SpinBox)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const bool readOnly = field()->isReadOnly();
+        s.editable = !readOnly;
+        s.readOnly = readOnly;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return field()->text();
+        return QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        switch (t) {
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface *>(this);
+        case QAccessible::TextInterface:
+            return static_cast<QAccessibleTextInterface *>(this);
+        case QAccessible::EditableTextInterface:
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        default:
+            return QAccessibleWidget::interface_cast(t);
+        }
+    }
+
+    // Value
+    QVariant currentValue() const override { return field()->property("value"); }
+    void setCurrentValue(const QVariant &value) override { field()->setProperty("value", value); }
+    QVariant maximumValue() const override { return field()->property("maximum"); }
+    QVariant minimumValue() const override { return field()->property("minimum"); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // Text: the line edit's. Qt gives the line edit of a spin box no interface of its own.
+    QString text(int start, int end) const override
+    {
+        const QString all = edit()->text();
+        if (start < 0 || end < start || end > all.size())
+            return QString();
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void selection(int index, int *start, int *end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && edit()->hasSelectedText()) {
+            *start = edit()->selectionStart();
+            *end = edit()->selectionEnd();
+        }
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            edit()->setSelection(start, end - start);
+    }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            edit()->deselect();
+    }
+    QString textAtOffset(
+        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        return around(offset, type, 0, start, end);
+    }
+    QString textBeforeOffset(
+        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        return around(offset, type, -1, start, end);
+    }
+    QString textAfterOffset(
+        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
+    {
+        return around(offset, type, 1, start, end);
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QString all = edit()->text();
+        if (offset < 0 || offset >= all.size())
+            return QRect();
+        // Measured from where the line edit shows its cursor.
+        const QFontMetrics metrics = edit()->fontMetrics();
+        const QRect cursor = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int left = cursor.center().x() + metrics.horizontalAdvance(all.left(offset))
+            - metrics.horizontalAdvance(all.left(edit()->cursorPosition()));
+        const QRect box(
+            left, cursor.top(), metrics.horizontalAdvance(all.mid(offset, 1)), cursor.height());
+        return QRect(edit()->mapToGlobal(box.topLeft()), box.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint local = edit()->mapFromGlobal(point);
+        return edit()->rect().contains(local) ? edit()->cursorPositionAt(local) : -1;
+    }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+
+    // Editable text
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString &text) override
+    {
+        replaceText(offset, offset, text);
+    }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        const QString all = edit()->text();
+        if (start < 0 || end < start || end > all.size() || edit()->isReadOnly())
+            return;
+        edit()->setText(all.left(start) + text + all.mid(end));
+    }
+
+private:
+    QAbstractSpinBox *field() const { return static_cast<QAbstractSpinBox *>(object()); }
+    // Every spin box has its line edit from its construction on.
+    QLineEdit *edit() const
+    {
+        return field()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    // The piece of text of the given kind at the offset (step 0), or the one before it (-1) or
+    // after it (1), as Qt's text widgets find them.
+    QString around(int offset, QAccessible::TextBoundaryType type, int step, int *start,
+        int *end) const
+    {
+        *start = *end = -1;
+        const QString all = edit()->text();
+        if (type == QAccessible::NoBoundary) {
+            if (step != 0)
+                return QString();
+            *start = 0;
+            *end = int(all.size());
+            return all;
+        }
+        if (offset < 0 || offset > all.size())
+            return QString();
+        QTextDocument document(all);
+        QTextCursor cursor(&document);
+        cursor.setPosition(offset);
+        QPair<int, int> piece = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
+        if (step != 0) {
+            const int next = step < 0 ? piece.first - 1 : piece.second;
+            if (next < 0 || next >= all.size())
+                return QString();
+            cursor.setPosition(next);
+            piece = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
+        }
+        *start = piece.first;
+        *end = piece.second;
+        return all.mid(piece.first, piece.second - piece.first);
+    }
+};
+
+QAccessibleInterface *fieldAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1String("TComboBox") || className == QLatin1String("QComboBox"))
         return new ComboBoxAccessible(static_cast<QComboBox *>(object));
+    if (className == QLatin1String("TSpinEdit") || className == QLatin1String("TDateTimePicker"))
+        return new SpinFieldAccessible(static_cast<QAbstractSpinBox *>(object));
     return nullptr;
 }
 
@@ -115,17 +295,18 @@ QString shownText(const QString &caption)
     return shown;
 }
 
-void installComboBoxNames()
+} // namespace
+
+void InstallFieldAccessibles()
 {
-    static const bool installed = (QAccessible::installFactory(comboBoxAccessible), true);
+    // Asked before Qt's own, which QApplication installs: so after it, from a constructor.
+    static const bool installed = (QAccessible::installFactory(fieldAccessible), true);
     Q_UNUSED(installed);
 }
 
-} // namespace
-
 void NameAfterLabel(QLabel *label, QWidget *field)
 {
-    installComboBoxNames();
+    InstallFieldAccessibles();
     label->setBuddy(field);
     // Newer Qt gives a label's raw text, "&" included, as its name, and screen readers read
     // the label of a field before the field.
@@ -206,11 +387,12 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
     lineEdit()->setMaxLength(32767);
     // Free text: no completion rewriting what was typed.
     setCompleter(nullptr);
-    installComboBoxNames();
+    InstallFieldAccessibles();
 }
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
+    InstallFieldAccessibles();
     setStyle(spinRepeatStyle());
     setAccelerated(false);
     setKeyboardTracking(true);

@@ -37,6 +37,10 @@ public:
     std::function<void()> OnClick;
 };
 
+// How screen readers see this program's combo boxes and arrow fields; each of these controls
+// calls it as it is made.
+void InstallFieldAccessibles();
+
 // Ties a caption to its field, as QLabel::setBuddy, and names both for screen readers after
 // the caption as it is shown (a field keeps a name it already has). From then on every combo
 // box is named by its name or caption, and its choice is its value: on this desktop Qt names a

@@ -36,6 +36,7 @@ QColor calendarRed(const QPalette &palette)
 
 TDateTimePicker::TDateTimePicker(QWidget *parent) : QDateEdit(parent)
 {
+    InstallFieldAccessibles();
     const TFormatSettings &fs = FormatSettings();
     setLocale(fs.Locale);
     setDisplayFormat(fs.Locale.dateFormat(QLocale::LongFormat));
