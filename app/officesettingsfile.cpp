@@ -192,6 +192,40 @@ int writeAndSync(int fd, const QByteArray &bytes)
     return 0;
 }
 
+// A free text (a path, a printer's name) as an INI value that QSettings reads back unchanged:
+// quoted, so that a ";" or a "," stays part of it; a quote and a backslash escaped, since
+// QSettings unescapes inside quotes too; a leading "@" doubled, since "@" starts a typed value
+// ("@Variant(...)") even there. Control characters go as \x escapes, so that the file keeps one
+// value a line for the checks that read it line by line; lone surrogates too, which UTF-8
+// cannot carry.
+QString quotedText(const QString &text)
+{
+    QString quoted = QStringLiteral("\"");
+    if (text.startsWith(u'@'))
+        quoted += u'@';
+    bool afterHexEscape = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A \x escape takes every hex digit that follows it: one right after it is escaped too.
+        const bool hexDigit
+            = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        const bool paired
+            = (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            || (c.isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate());
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || (c.isSurrogate() && !paired)
+            || (afterHexEscape && hexDigit)) {
+            quoted += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            afterHexEscape = true;
+            continue;
+        }
+        afterHexEscape = false;
+        if (c == u'"' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
 // An absolute path from the environment; empty when unset or relative, as the XDG base
 // directory rules want.
 QString absoluteFromEnvironment(const char *name)
@@ -480,8 +514,8 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
         throw failed(QStringLiteral("le dossier « %1 » n'a pas pu être créé")
                          .arg(QDir::toNativeSeparators(folder)));
     // Written here rather than through QSettings, which would first read the file it replaces
-    // and give up on one it finds broken. The printer's name is quoted: a ";" or a "," in it
-    // stays part of it when QSettings reads it back.
+    // and give up on one it finds broken. Free texts are written quoted and escaped (see
+    // quotedText), so that QSettings reads back exactly what was saved.
     const auto yesNo
         = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
     QString text;
@@ -500,12 +534,11 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
     }
     if (s.SchoolZone)
         text += QStringLiteral("school-zone=%1\n").arg(SchoolZoneName(*s.SchoolZone));
-    // Quoted, as the printer's name: a ";" or a "," stays part of it.
     if (!s.Calendar.isEmpty())
-        text += QStringLiteral("calendar=\"%1\"\n").arg(s.Calendar);
+        text += QStringLiteral("calendar=%1\n").arg(quotedText(s.Calendar));
     text += QStringLiteral("\n[printing]\n");
     text += s.PrinterName.isEmpty() ? QStringLiteral("printer=\n")
-                                    : QStringLiteral("printer=\"%1\"\n").arg(s.PrinterName);
+                                    : QStringLiteral("printer=%1\n").arg(quotedText(s.PrinterName));
     text += QStringLiteral("duplex=%1\n").arg(s.Duplex ? yesNo(*s.Duplex) : QString());
 
     // Written whole beside the file and renamed over it: a crash never leaves half a file.
