@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -22,14 +22,16 @@ namespace {
     std::abort();
 }
 
-// A folder of this run's own, in memory where there is one: saving syncs the disk.
+// A folder of this run's own, in memory where there is one: saving syncs the disk. Removed when
+// the run ends.
 QString folder()
 {
     const QString base
         = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    const QString path = base + QStringLiteral("/tempadix-fuzz-settings-%1").arg(::getpid());
-    QDir().mkpath(path);
-    return path;
+    static QTemporaryDir dir(base + QStringLiteral("/tempadix-fuzz-settings-XXXXXX"));
+    if (!dir.isValid())
+        std::abort();
+    return dir.path();
 }
 
 QByteArray contents(const QString &path)
