@@ -14,9 +14,13 @@ status=0
 echo "without a settings file:"
 /usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window" || status=1
 # An office's full settings file: read, applied to the window and its printer chosen, all before
-# the first frame, within the same budget (the spooler is not asked until something prints).
+# the first frame, within the same budget (the spooler is not asked until something prints). Its
+# school zone and its calendar, a busy office's year of 2,000 events, are only named there: the
+# school holidays and the calendar file are read at the first print, never before the window
+# shows.
 mkdir -p "$work/.config/tempadix"
-cat > "$work/.config/tempadix/tempadix.conf" <<'CONF'
+"$build/bench/bench_batch" --write-calendar "$work/agenda.ics"
+cat > "$work/.config/tempadix/tempadix.conf" <<CONF
 [planning]
 slot=15
 hours=9,9,9,9,9,8,8
@@ -26,6 +30,8 @@ week-numbers=iso
 opening=lun-ven=8:00-19:00,sam=9:00-12:30
 breaks=lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00,sam=
 closed=dim
+school-zone=B
+calendar=$work/agenda.ics
 
 [printing]
 printer=Accueil

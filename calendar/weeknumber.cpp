@@ -45,18 +45,3 @@ int TForm1::IsoWeekNumber(TDateTime date)
     DecodeDate(thursday, year, month, dayOfMonth);
     return int(thursday - EncodeDate(year, 1, 1)) / 7 + 1;
 }
-
-std::optional<TWeekNumbering> WeekNumberingFromName(const QString &name)
-{
-    const QString key = name.trimmed().toLower();
-    if (key == QLatin1String("tempadix"))
-        return TWeekNumbering::Tempadix;
-    if (key == QLatin1String("iso"))
-        return TWeekNumbering::Iso;
-    return std::nullopt;
-}
-
-QString WeekNumberingName(TWeekNumbering numbering)
-{
-    return numbering == TWeekNumbering::Iso ? QStringLiteral("iso") : QStringLiteral("tempadix");
-}

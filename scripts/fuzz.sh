@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each libFuzzer harness for SECONDS (60 by default) from its seed corpus, after building
 # them (make fuzz). The inputs it finds go to a folder under build/fuzz, never into the
-# repository; a crash leaves its input there and ends the script with a failure.
+# repository; a crash leaves its input there, the other harnesses still run, and the script ends
+# with a failure.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -34,4 +35,11 @@ run() {
   grep -E '^(Done|stat::)' "$work/log" || true
 }
 
-run fuzz_icalendar tests/fuzz/icalendar.dict tests/fuzz/corpus/icalendar tests/calendar/data/ical
+status=0
+run fuzz_icalendar tests/fuzz/icalendar.dict tests/fuzz/corpus/icalendar tests/calendar/data/ical \
+  || status=1
+# The shipped data file seeds the school-holiday readers too.
+run fuzz_schoolholidays tests/fuzz/schoolholidays.dict tests/fuzz/corpus/schoolholidays data \
+  || status=1
+run fuzz_settings tests/fuzz/settings.dict tests/fuzz/corpus/settings || status=1
+exit $status

@@ -131,6 +131,8 @@ private slots:
     void printerNames_data();
     void printerNames();
     void writtenSettingsReadBack();
+    void savedTextsReadBack_data();
+    void savedTextsReadBack();
     void writeFailureIsReported();
     void settingsFolder_data();
     void settingsFolder();
@@ -439,6 +441,51 @@ void TestSettings::writtenSettingsReadBack()
     RemoveSettings(path());
     QVERIFY(!QFileInfo::exists(path()));
     RemoveSettings(path()); // already gone: no error
+}
+
+// The free texts, a path and a printer's name, as the office's file may hold them: saving them
+// again must keep them as they were, whatever INI syntax they contain.
+void TestSettings::savedTextsReadBack_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("quotes in the calendar's path")
+        << QByteArray("[planning]\ncalendar=\"/srv/agenda \\\"cabinet\\\".ics\"\n")
+        << "/srv/agenda \"cabinet\".ics" << QString();
+    QTest::newRow("backslash in the calendar's path")
+        << QByteArray("[planning]\ncalendar=/srv/agenda\\\\2027.ics\n") << "/srv/agenda\\2027.ics"
+        << QString();
+    // "@@" is how the file writes a text that begins with "@".
+    QTest::newRow("calendar's path beginning with @@")
+        << QByteArray("[planning]\ncalendar=@@@agenda.ics\n") << "@@agenda.ics" << QString();
+    QTest::newRow("line break before a hex digit")
+        << QByteArray("[planning]\ncalendar=\"/srv/a\\nb.ics\"\n") << "/srv/a\nb.ics" << QString();
+    // A printer named on a line without "=" is kept as written.
+    QTest::newRow("printer's line ending with a backslash")
+        << QByteArray("[printing]\nprinter \\\n") << QString() << "printer \\";
+}
+
+void TestSettings::savedTextsReadBack()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, calendar);
+    QFETCH(QString, printer);
+    writeFile(content);
+    const TOfficeSettings office = ReadSettings(path()).Settings;
+    QCOMPARE(office.Calendar, calendar);
+    QCOMPARE(office.PrinterName, printer);
+    // Saved beside it: QSettings would take the same name for the file it already read.
+    const QString saved = m_config->filePath(QStringLiteral("saved.conf"));
+    WriteSettings(saved, office);
+    const TSettingsRead read = ReadSettings(saved);
+    QCOMPARE(read.Settings.Calendar, calendar);
+    QCOMPARE(read.Settings.PrinterName, printer);
+    QCOMPARE(describe(read.Settings), describe(office));
+    // Nothing else of it is wrong: a line break, for one, stays inside its value. (A printer's
+    // name that no queue can have is named again.)
+    if (IsPrinterName(printer) || printer.isEmpty())
+        QCOMPARE(read.Problems, QStringList());
 }
 
 void TestSettings::writeFailureIsReported()

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The settings file itself: its values, reading, writing and removing it. Nothing here needs the
+// window, so that the reader can be built and tried on its own.
+
+#include "holidayzone.h"
+#include "officeweek.h"
+#include "schoolzone.h"
+#include "weeknumbering.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// The office's own settings, kept in one INI file. Their defaults are the window's own: without
+// a file the program is exactly what it always was.
+struct TOfficeSettings {
+    QString Slot = QStringLiteral("20");
+    // The first hour of each weekday, Monday first.
+    std::array<int, 7> FirstHours { 8, 8, 8, 8, 8, 8, 8 };
+    // Opening hours, breaks and closed days; a weekday without them prints the plain column.
+    TOfficeWeek Week;
+    THolidayZone Zone = THolidayZone::None;
+    bool HolidayNames = false;
+    // The zone whose school holidays the sheet shows; none: the sheet as it always was.
+    std::optional<TSchoolZone> SchoolZone;
+    // The office's calendar file (.ics); empty: none.
+    QString Calendar;
+    TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
+    QString PrinterName; // empty: the system's default printer
+    // Two-sided (true) or one-sided (false) asked of the printer; unset: the printer's default.
+    std::optional<bool> Duplex;
+
+    bool operator==(const TOfficeSettings &) const = default;
+};
+
+// What was read from a settings file: every good value, the default for every bad one, and
+// one French line naming each bad value or key.
+struct TSettingsRead {
+    TOfficeSettings Settings;
+    QStringList Problems;
+    QString Path;
+
+    // The one warning that names every problem; empty when there is none.
+    QString Warning() const;
+};
+
+// $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default); a
+// relative XDG_CONFIG_HOME is ignored. Empty when no absolute folder is given (no HOME).
+QString SettingsFilePath();
+
+// Reads the file; a missing file (or an empty path) gives the defaults without a problem.
+// Anything but a regular file of at most 1 MiB is one problem and the defaults; a key given
+// twice is a problem, the last value kept. Never blocks, never throws and never writes: a
+// broken file stays as it is until the user saves.
+TSettingsRead ReadSettings(const QString &path);
+
+// Writes the settings at once, replacing the file whole or not at all (a full disk leaves the
+// old one); throws Exception with a French message when it cannot, an empty path included.
+void WriteSettings(const QString &path, const TOfficeSettings &settings);
+// Removes the file, so that the defaults apply again; a missing file is no error. Throws
+// Exception with a French message when it cannot.
+void RemoveSettings(const QString &path);
+
+// The values shared with the command line, checked as the command line checks them.
+// A slot length of 1 to 119 minutes, in its plain decimal form.
+std::optional<QString> ParseSlot(const QString &text);
+// One hour of 0 to 12 for every day, or seven separated by commas.
+std::optional<std::array<int, 7>> ParseFirstHours(const QString &text);
+// "aucune" or "none", whatever the case: a zone turned off.
+bool IsNoZone(const QString &text);
+// A CUPS destination, QUEUE or QUEUE/INSTANCE, as the spooler spells names.
+bool IsPrinterName(const QString &text);
+// The hours as the file and --hours write them: one value when all days agree.
+QString FirstHoursText(const std::array<int, 7> &hours);
