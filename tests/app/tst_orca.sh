@@ -61,16 +61,6 @@ expect() {
   done
   failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(heard | tr '\n' '|')»"
 }
-# The same where a later Orca is known to say less than the Orca 43 this was built against: its
-# silence is reported, not counted, so that the rest of what it says is still checked.
-orca_major=$(orca --version 2>/dev/null | grep -oE '[0-9]+' | head -1)
-expect_from_orca43() {
-  if [ "${orca_major:-43}" -le 43 ]; then expect "$@"; return; fi
-  local before=$failed
-  expect "$@" | sed "s/^FAIL!  :/KNOWN  : Orca $orca_major:/"
-  if heard | grep -qiE -- "$2"; then passed=$((passed + 1)); fi
-  failed=$before
-}
 # NAME PATTERN TEXT: nothing in the text matches.
 refute() {
   if printf '%s\n' "$3" | grep -qiE -- "$2"; then
@@ -93,16 +83,18 @@ xdotool windowfocus --sync "$window"
 weekday='(lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche)'
 date="$weekday [0-9]{1,2} [^ ]+ [0-9]{4}"
 expect "start-up names the date field and reads its date" "Date de début du planning.*$date"
+first_date=$(heard | grep -oE "$date" | head -1)
 press shift+Tab
 expect "Shift+Tab goes to Aide" "Aide"
 press Tab
 expect "Tab to the date field names it" "Date de début du planning.*$date"
 press Down
 expect "a date stepped is read whole, weekday included" "^'?$date"
+refute "a date stepped is read with its new value" "^'?$first_date'? ?$" "$(heard)"
 press Tab Tab
 expect "Tab reaches the first hour box by its day" "Heure de début, $weekday"
 press Up
-expect_from_orca43 "an hour stepped is read" "^'?9'?$"
+expect "an hour stepped is read with its new value" "^'?9'? ?$"
 press ctrl+a 1 3 Tab
 expect "a typed 13 brought back to 12 is said" "13 ramené à 12"
 press Menu
@@ -135,14 +127,17 @@ refute "back in the window, no dialog is announced" "dialogue sans focus" \
 
 # Last, the settings dialog: what its lists and a refused value say.
 xdotool windowfocus --sync "$window"
+# A window given the keyboard by xdotool, with no window manager, is not one Orca follows until
+# the focus moves in it.
+press Tab
 press ctrl+comma
-expect_from_orca43 "the settings open at their first field" "Réglages|Durée d.un rendez-vous"
+expect "the settings open at their first field" "Réglages|Durée d.un rendez-vous"
 press alt+z
 expect "a list reached says its choice" "Aucune.{1,4}jours fériés nationaux"
 press Down
 expect "a zone chosen by the arrows is said" "Alsace-Moselle"
 press alt+a
-expect "the school zone's list says its choice" "^'?Aucune\.?'?$"
+expect "the school zone's list says its choice" "(^'?|déroulante )Aucune\.?'? ?$"
 press alt+s Down
 expect "a numbering chosen by the arrows is said" "ISO 8601"
 press alt+c Tab 2 5 colon 0 0 Return
