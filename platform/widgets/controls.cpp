@@ -14,8 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -148,7 +146,8 @@ public:
     QVariant minimumValue() const override { return field()->property("minimum"); }
     QVariant minimumStepSize() const override { return 1; }
 
-    // Text: the line edit's. Qt gives the line edit of a spin box no interface of its own.
+    // Text: the line edit's (Qt gives the line edit of a spin box no interface of its own);
+    // words, lines and characters found by Qt's own defaults.
     QString text(int start, int end) const override
     {
         const QString all = edit()->text();
@@ -178,21 +177,6 @@ public:
     {
         if (index == 0)
             edit()->deselect();
-    }
-    QString textAtOffset(
-        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        return around(offset, type, 0, start, end);
-    }
-    QString textBeforeOffset(
-        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        return around(offset, type, -1, start, end);
-    }
-    QString textAfterOffset(
-        int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override
-    {
-        return around(offset, type, 1, start, end);
     }
     QRect characterRect(int offset) const override
     {
@@ -240,37 +224,6 @@ private:
     QLineEdit *edit() const
     {
         return field()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    // The piece of text of the given kind at the offset (step 0), or the one before it (-1) or
-    // after it (1), as Qt's text widgets find them.
-    QString around(int offset, QAccessible::TextBoundaryType type, int step, int *start,
-        int *end) const
-    {
-        *start = *end = -1;
-        const QString all = edit()->text();
-        if (type == QAccessible::NoBoundary) {
-            if (step != 0)
-                return QString();
-            *start = 0;
-            *end = int(all.size());
-            return all;
-        }
-        if (offset < 0 || offset > all.size())
-            return QString();
-        QTextDocument document(all);
-        QTextCursor cursor(&document);
-        cursor.setPosition(offset);
-        QPair<int, int> piece = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
-        if (step != 0) {
-            const int next = step < 0 ? piece.first - 1 : piece.second;
-            if (next < 0 || next >= all.size())
-                return QString();
-            cursor.setPosition(next);
-            piece = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
-        }
-        *start = piece.first;
-        *end = piece.second;
-        return all.mid(piece.first, piece.second - piece.first);
     }
 };
 

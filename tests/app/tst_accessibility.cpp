@@ -4,12 +4,14 @@
 #include "helpwindow.h"
 #include "previewwindow.h"
 #include "recordingprinter.h"
+#include "settingsdialog.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
@@ -75,6 +77,9 @@ private slots:
     void sentWeekIsAnnounced_data();
     void sentWeekIsAnnounced();
     void otherWindowsNameTheirParts();
+    void arrowFieldsReadAsEditableText_data();
+    void arrowFieldsReadAsEditableText();
+    void settingsListsNamedByTheirCaption();
 };
 
 void tst_Accessibility::initTestCase()
@@ -544,6 +549,81 @@ void tst_Accessibility::otherWindowsNameTheirParts()
     QVERIFY(QAccessible::queryAccessibleInterface(pages)
                 ->text(QAccessible::Description)
                 .startsWith(QStringLiteral("Les 2 pages")));
+}
+
+void tst_Accessibility::arrowFieldsReadAsEditableText_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+    // Words and characters as a screen reader asks for them while the caret moves: at the
+    // second character, the word there, the one after it and the character before.
+    QTest::addColumn<QString>("wordAt1");
+    QTest::addColumn<QString>("wordAfter1");
+    QTest::addColumn<QString>("charBefore1");
+
+    QTest::newRow("hour box") << "SpinEdit1" << "8" << QVariant(8) << "8" << "" << "8";
+    // Day number of 16 December 2026.
+    QTest::newRow("date field") << "DateTimePicker1" << "mercredi 16 décembre 2026"
+                                << QVariant(qint64(2461391)) << "mercredi" << " " << "m";
+}
+
+void tst_Accessibility::arrowFieldsReadAsEditableText()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+    QFETCH(QString, wordAt1);
+    QFETCH(QString, wordAfter1);
+    QFETCH(QString, charBefore1);
+    TForm1 *f = showForm();
+    auto *w = qobject_cast<QAbstractSpinBox *>(FormControl(*f, control));
+    QVERIFY(w);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QCOMPARE(iface->role(), QAccessible::SpinBox);
+    // Not editable, a screen reader keeps its text for a moment and reads a step made then
+    // with the old value.
+    QVERIFY(iface->state().editable);
+    QVERIFY(!iface->state().readOnly);
+    QCOMPARE(iface->valueInterface()->currentValue().toLongLong(), value.toLongLong());
+
+    QAccessibleTextInterface *t = iface->textInterface();
+    QVERIFY(t);
+    QCOMPARE(t->characterCount(), text.size());
+    QCOMPARE(t->text(0, t->characterCount()), text);
+    int start = -1, end = -1;
+    QCOMPARE(t->textAtOffset(0, QAccessible::WordBoundary, &start, &end), wordAt1);
+    QCOMPARE(start, 0);
+    QCOMPARE(t->textAfterOffset(0, QAccessible::WordBoundary, &start, &end), wordAfter1);
+    QCOMPARE(t->textBeforeOffset(1, QAccessible::CharBoundary, &start, &end), charBefore1);
+    QCOMPARE(t->textAtOffset(0, QAccessible::NoBoundary, &start, &end), text);
+    QVERIFY(t->textBeforeOffset(0, QAccessible::CharBoundary, &start, &end).isEmpty());
+    QVERIFY(t->text(-1, 2).isEmpty());
+    QVERIFY(t->text(0, int(text.size()) + 1).isEmpty());
+
+    // Typed in through the interface, as a screen reader's editing commands do.
+    iface->editableTextInterface()->replaceText(0, int(text.size()), text);
+    QCOMPARE(t->text(0, t->characterCount()), text);
+}
+
+void tst_Accessibility::settingsListsNamedByTheirCaption()
+{
+    TSettingsDialog dialog(TOfficeSettings {}, showForm());
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (!label->buddy())
+            continue;
+        // A newer Qt names a caption after its raw text, "&" included.
+        QVERIFY2(!accessibleName(label).contains(u'&'), qPrintable(accessibleName(label)));
+        // Qt names a list after its choice on this desktop: the caption is its name.
+        if (auto *list = qobject_cast<QComboBox *>(label->buddy())) {
+            const QString name = accessibleName(list);
+            QVERIFY2((!name.isEmpty() && accessibleName(label).startsWith(name))
+                    || list->isEditable(),
+                qPrintable(name));
+            QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value),
+                list->currentText());
+        }
+    }
 }
 
 QTEST_MAIN(tst_Accessibility)
