@@ -209,7 +209,10 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
             canvas.Pen.Width = Sheet.ByWidth(row.opensHour ? 5 : 1);
             const int y = rowTop(i);
             canvas.TextOut(left, y, row.label);
-            canvas.Line(lineLeft, y + lineDrop, lineRight, y + lineDrop);
+            // An hour with its minutes ("8:20") is about twice as wide as the hours the gap
+            // before the line was made for: its line starts after it rather than under it.
+            const int from = row.label.contains(u':') ? left + Sheet.ByWidth(210) : lineLeft;
+            canvas.Line(from, y + lineDrop, lineRight, y + lineDrop);
         }
         if (count > 0 && rows.last().shaded)
             band(count - 1, bottom);

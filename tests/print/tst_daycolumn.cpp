@@ -507,6 +507,9 @@ void TestDayColumn::fewerHoursGetTallerRows()
         QCOMPARE(l[i].y1, 500 + (i * height + rows / 2) / rows + 40);
     const QList<Call> t = texts();
     QCOMPARE(t.size(), 1 + rows);
+    // A label with its minutes ("13:20") is not crossed by its row's line.
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(l[i].x1, t[1 + i].text.contains(u':') ? 125 + 210 : 225);
     QVERIFY(t[1].font.Bold);
     QCOMPARE(bands().size(), shaded);
     for (const Call &b : bands()) {
