@@ -102,13 +102,16 @@ QByteArray officeCalendar(QDate first, int weeks, int events)
                 e += "DTSTART:" + start + "\r\n";
             e += "DURATION:PT" + QByteArray::number(15 * (1 + random(8))) + "M\r\n";
         } else if (kind < 17) {
-            // A day or two, a reminder, a closure of several days.
+            // Reminders of a day or two, marked free as calendar programs mark them; now and
+            // then a closure of several days. A calendar that closes most days would leave
+            // nothing of its appointments to draw.
+            const bool closure = kind == 16 && n % 200 == 16;
             e += "DTSTART;VALUE=DATE:" + date(day) + "\r\nDTEND;VALUE=DATE:"
                 + date(day.addDays(1 + random(kind == 16 ? 10 : 2))) + "\r\n";
-            if (kind == 15)
-                e += "TRANSP:TRANSPARENT\r\n";
-            if (kind == 16)
+            if (closure)
                 e += "CATEGORIES:Fermeture\r\n";
+            else
+                e += "TRANSP:TRANSPARENT\r\n";
         } else {
             // A series, with its exceptions.
             e += "DTSTART;TZID=Europe/Paris:" + at(day, hour, minute)
