@@ -32,6 +32,9 @@ constexpr Wall Unbounded = std::numeric_limits<Wall>::max() / 4;
 // A recurrence stops stepping here for one week; and a COUNT is followed this far when read.
 constexpr int MaxStepsPerWeek = 20000;
 constexpr int MaxCountSteps = 100000;
+// A rule with a COUNT up to this is stepped through once, when read, and its instances kept:
+// each week then picks its own without a libical iterator of its own.
+constexpr int MaxKeptInstances = 1000;
 
 // The parser is given this property after each BEGIN:VEVENT, so that a fault found in an event
 // can name the event's line.
@@ -102,6 +105,9 @@ struct Event {
     qint64 maxLength = 0; // of every instance, RDATE periods included
     std::vector<icalrecurrencetype> rules;
     std::vector<Expansion> expansions; // one per rule
+    // One per rule: every instance in order when the rule's COUNT was short enough to keep
+    // them (see MaxKeptInstances); else nothing, and the rule is expanded week by week.
+    std::vector<std::optional<std::vector<icaltimetype>>> instances;
     std::vector<Instance> extra; // RDATE
     QSet<qint64> excluded; // instance keys (see key())
     QSet<Wall> excludedDays; // EXDATE given as a date for a timed event
@@ -505,16 +511,23 @@ private:
     // gives the same instances and can.
     static void boundCounts(Event &event)
     {
-        for (icalrecurrencetype &rule : event.rules) {
+        event.instances.resize(event.rules.size());
+        for (size_t r = 0; r < event.rules.size(); ++r) {
+            icalrecurrencetype &rule = event.rules[r];
             if (rule.count <= 0)
                 continue;
             icalrecur_iterator *it = icalrecur_iterator_new(rule, event.start);
+            std::optional<std::vector<icaltimetype>> &kept = event.instances[r];
+            if (it && rule.count <= MaxKeptInstances)
+                kept.emplace().reserve(size_t(rule.count));
             icaltimetype last = icaltime_null_time();
             for (int step = 0; it && step < std::min(rule.count, MaxCountSteps); ++step) {
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
                     break;
                 last = next;
+                if (kept)
+                    kept->push_back(next);
             }
             if (it)
                 icalrecur_iterator_free(it);
@@ -772,8 +785,16 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
         for (const Instance &instance : event.extra)
             place(instance.start, instance.length);
         event.expansions.resize(event.rules.size());
+        event.instances.resize(event.rules.size());
         for (size_t r = 0; r < event.rules.size(); ++r) {
             const icalrecurrencetype &rule = event.rules[r];
+            if (const auto &kept = event.instances[r]) {
+                auto instance = std::lower_bound(kept->begin(), kept->end(), from,
+                    [](const icaltimetype &t, Wall wall) { return wallOf(t) < wall; });
+                for (; instance != kept->end() && wallOf(*instance) <= to; ++instance)
+                    place(*instance, event.length);
+                continue;
+            }
             Expansion &x = event.expansions[r];
             if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < from - Day) {
                 x = {};

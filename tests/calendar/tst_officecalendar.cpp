@@ -57,6 +57,8 @@ private slots:
     void refused();
     void weeksInAnyOrder_data();
     void weeksInAnyOrder();
+    void countAsUntil_data();
+    void countAsUntil();
     void crowdedWeek();
     void readOnceAtFirstUse();
 };
@@ -304,6 +306,58 @@ void TestOfficeCalendar::weeksInAnyOrder()
         const QStringList fresh = shown(TOfficeCalendar(fixture(file), paris).Week(first));
         QCOMPARE(shown(calendar.Week(first)), fresh);
     }
+}
+
+// A series ended by COUNT prints as the same series ended by UNTIL on its last instance, week
+// after week and back, whether its instances are kept when read or stepped through week by week.
+void TestOfficeCalendar::countAsUntil_data()
+{
+    QTest::addColumn<QByteArray>("start"); // DTSTART's line
+    QTest::addColumn<QByteArray>("rule"); // the RRULE without its end
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<QByteArray>("until");
+
+    QTest::newRow("fortnightly, floating") << QByteArray("DTSTART:20260106T090000")
+                                           << QByteArray("FREQ=WEEKLY;INTERVAL=2")
+                                           << QByteArray("COUNT=12")
+                                           << QByteArray("UNTIL=20260609T090000");
+    QTest::newRow("second Tuesday") << QByteArray("DTSTART:20260113T100000")
+                                    << QByteArray("FREQ=MONTHLY;BYDAY=2TU")
+                                    << QByteArray("COUNT=6") << QByteArray("UNTIL=20260609T100000");
+    QTest::newRow("daily over the change to summer time")
+        << QByteArray("DTSTART;TZID=Europe/Paris:20260325T080000") << QByteArray("FREQ=DAILY")
+        << QByteArray("COUNT=10") << QByteArray("UNTIL=20260403T060000Z");
+    QTest::newRow("all day, weekly") << QByteArray("DTSTART;VALUE=DATE:20260302")
+                                     << QByteArray("FREQ=WEEKLY") << QByteArray("COUNT=5")
+                                     << QByteArray("UNTIL=20260330");
+    QTest::newRow("too many to keep") << QByteArray("DTSTART:20260101T120000")
+                                      << QByteArray("FREQ=DAILY") << QByteArray("COUNT=1500")
+                                      << QByteArray("UNTIL=20300208T120000");
+}
+
+void TestOfficeCalendar::countAsUntil()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, rule);
+    QFETCH(QByteArray, count);
+    QFETCH(QByteArray, until);
+    const auto calendar = [&](const QByteArray &end) {
+        return TOfficeCalendar::FromData("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\n"
+                                         "SUMMARY:Série\n"
+                + start + "\nDURATION:PT45M\nRRULE:" + rule + ';' + end
+                + "\nEND:VEVENT\nEND:VCALENDAR\n",
+            QStringLiteral("série.ics"), QTimeZone("Europe/Paris"));
+    };
+    TOfficeCalendar counted = calendar(count);
+    TOfficeCalendar bounded = calendar(until);
+    QList<QDate> weeks;
+    for (int week = 0; week < 30; ++week)
+        weeks << QDate(2025, 12, 29).addDays(7 * week);
+    weeks << QDate(2026, 3, 25) << QDate(2026, 1, 1) << QDate(2030, 2, 4) << QDate(2030, 2, 11);
+    for (const QDate &first : weeks)
+        QCOMPARE(shown(counted.Week(first)), shown(bounded.Week(first)));
+    QCOMPARE(counted.Warning(), QString());
+    QCOMPARE(bounded.Warning(), QString());
 }
 
 // Every event of a crowded week comes back; the drawing clips them, not the reader.
