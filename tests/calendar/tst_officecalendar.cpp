@@ -317,22 +317,21 @@ void TestOfficeCalendar::countAsUntil_data()
     QTest::addColumn<QByteArray>("count");
     QTest::addColumn<QByteArray>("until");
 
-    QTest::newRow("fortnightly, floating") << QByteArray("DTSTART:20260106T090000")
-                                           << QByteArray("FREQ=WEEKLY;INTERVAL=2")
-                                           << QByteArray("COUNT=12")
-                                           << QByteArray("UNTIL=20260609T090000");
-    QTest::newRow("second Tuesday") << QByteArray("DTSTART:20260113T100000")
-                                    << QByteArray("FREQ=MONTHLY;BYDAY=2TU")
-                                    << QByteArray("COUNT=6") << QByteArray("UNTIL=20260609T100000");
+    QTest::newRow("fortnightly, floating")
+        << QByteArray("DTSTART:20260106T090000") << QByteArray("FREQ=WEEKLY;INTERVAL=2")
+        << QByteArray("COUNT=12") << QByteArray("UNTIL=20260609T090000");
+    QTest::newRow("second Tuesday")
+        << QByteArray("DTSTART:20260113T100000") << QByteArray("FREQ=MONTHLY;BYDAY=2TU")
+        << QByteArray("COUNT=6") << QByteArray("UNTIL=20260609T100000");
     QTest::newRow("daily over the change to summer time")
         << QByteArray("DTSTART;TZID=Europe/Paris:20260325T080000") << QByteArray("FREQ=DAILY")
         << QByteArray("COUNT=10") << QByteArray("UNTIL=20260403T060000Z");
-    QTest::newRow("all day, weekly") << QByteArray("DTSTART;VALUE=DATE:20260302")
-                                     << QByteArray("FREQ=WEEKLY") << QByteArray("COUNT=5")
-                                     << QByteArray("UNTIL=20260330");
-    QTest::newRow("too many to keep") << QByteArray("DTSTART:20260101T120000")
-                                      << QByteArray("FREQ=DAILY") << QByteArray("COUNT=1500")
-                                      << QByteArray("UNTIL=20300208T120000");
+    QTest::newRow("all day, weekly")
+        << QByteArray("DTSTART;VALUE=DATE:20260302") << QByteArray("FREQ=WEEKLY")
+        << QByteArray("COUNT=5") << QByteArray("UNTIL=20260330");
+    QTest::newRow("too many to keep")
+        << QByteArray("DTSTART:20260101T120000") << QByteArray("FREQ=DAILY")
+        << QByteArray("COUNT=1500") << QByteArray("UNTIL=20300208T120000");
 }
 
 void TestOfficeCalendar::countAsUntil()
