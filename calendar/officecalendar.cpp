@@ -132,9 +132,10 @@ struct Event {
         else
             excluded.insert(key(t));
     }
-    bool isExcluded(const icaltimetype &t) const
+    // `key` is key(t), which costs a time zone conversion: worked out once per instance.
+    bool isExcluded(const icaltimetype &t, qint64 key) const
     {
-        return excluded.contains(key(t)) || excludedDays.contains(dayOf(wallOf(t)));
+        return excluded.contains(key) || excludedDays.contains(dayOf(wallOf(t)));
     }
 };
 
@@ -247,8 +248,11 @@ std::vector<Component> parseCalendars(const QByteArray &data, QString &fault)
             return semicolon >= 0 && (colon < 0 || semicolon < colon) ? semicolon : colon;
         }();
         const QByteArray name = logical.text.left(nameEnd).trimmed().toUpper();
-        const QByteArray value
-            = nameEnd < 0 ? QByteArray() : logical.text.mid(nameEnd + 1).trimmed().toUpper();
+        // Only BEGIN and END lines are read here: the others' values are libical's.
+        const bool delimiter = name == "BEGIN" || name == "END";
+        const QByteArray value = !delimiter || nameEnd < 0
+            ? QByteArray()
+            : logical.text.mid(nameEnd + 1).trimmed().toUpper();
         if (!begun && !(name == "BEGIN" && value == "VCALENDAR")) {
             fault = QStringLiteral("ce n'est pas un fichier iCalendar, sa ligne %1 est %2 au "
                                    "lieu de BEGIN:VCALENDAR")
@@ -570,7 +574,7 @@ struct TOfficeCalendar::Data {
     void load();
     QString readFile(QByteArray &bytes) const;
     QString readEvents();
-    Wall localWall(const icaltimetype &t, qint64 plus) const;
+    std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length) const;
 };
 
 QString TOfficeCalendar::Data::readFile(QByteArray &bytes) const
@@ -689,13 +693,17 @@ QString TOfficeCalendar::Data::readEvents()
     return {};
 }
 
-// The local wall time `plus` seconds after the instance starting at `t`.
-Wall TOfficeCalendar::Data::localWall(const icaltimetype &t, qint64 plus) const
+// The local wall times at which the instance starting at `t` begins and ends, `length` seconds
+// later.
+std::pair<Wall, Wall> TOfficeCalendar::Data::localSpan(const icaltimetype &t, qint64 length) const
 {
     if (t.is_date || !t.zone)
-        return wallOf(t) + plus;
-    const qint64 moment = qint64(icaltime_as_timet_with_zone(t, t.zone)) + plus;
-    return moment + zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, utc));
+        return { wallOf(t), wallOf(t) + length };
+    const qint64 begin = qint64(icaltime_as_timet_with_zone(t, t.zone));
+    const auto local = [this](qint64 moment) {
+        return moment + zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, utc));
+    };
+    return { local(begin), local(begin + length) };
 }
 
 bool TCalendarDay::Closed() const
@@ -757,13 +765,13 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
         QSet<qint64> seen;
         const auto place = [&](const icaltimetype &start, qint64 length) {
             const Wall own = wallOf(start);
-            if (own < from || own > to || event.isExcluded(start))
+            if (own < from || own > to)
                 return;
-            if (seen.contains(event.key(start)))
+            const qint64 key = event.key(start);
+            if (event.isExcluded(start, key) || seen.contains(key))
                 return;
-            seen.insert(event.key(start));
-            const Wall begin = d->localWall(start, 0);
-            const Wall end = d->localWall(start, length);
+            seen.insert(key);
+            const auto [begin, end] = d->localSpan(start, length);
             for (int i = 0; i < 7; ++i) {
                 const Wall dayStart = weekStart + i * Day;
                 const Wall dayEnd = dayStart + Day;
