@@ -105,7 +105,20 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const int lineDrop = Sheet.ByHeight(40);
     const int bandDrop = Sheet.ByHeight(130);
 
-    int y = headerTop + Sheet.ByHeight(BodyTop);
+    // Drawn in three layers: the lunch hours' bands, the calendar's blocks over them (an event
+    // in the lunch hours stays in sight), then every row's label and line over both.
+    const int top = headerTop + Sheet.ByHeight(BodyTop);
+    for (const qint64 hour : { 12, 13 }) {
+        const qint64 index = hour - startHour->Value();
+        if (index < 0 || index >= 12)
+            continue;
+        for (int k = 1; k < Sheet.RowsPerHour; ++k) {
+            const int y = int(top + (index * Sheet.RowsPerHour + k - 1) * Sheet.SlotHeight);
+            canvas.Brush.Color = Silver;
+            canvas.FillRect(lineLeft, y + bandDrop, lineRight, y + Sheet.SlotHeight + bandDrop);
+            canvas.Brush.Color = Qt::white;
+        }
+    }
     if (calendar && !calendar->blocks.isEmpty()) {
         // The blocks are placed on the rows that the loop below draws, one slot apart; a
         // first hour outside the day (the box's text is free) is taken as the nearest end of
@@ -114,10 +127,11 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
             TWeekdayHours {}, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, 0);
         QList<int> lines;
         for (qsizetype i = 0; i < rows.size(); ++i)
-            lines << int(y + lineDrop + i * Sheet.SlotHeight);
+            lines << int(top + lineDrop + i * Sheet.SlotHeight);
         drawCalendarBlocks(
-            left, rows, lines, int(y + rows.size() * Sheet.SlotHeight), calendar->blocks);
+            left, rows, lines, int(top + rows.size() * Sheet.SlotHeight), calendar->blocks);
     }
+    int y = top;
     // 64 bits: the spin edit's text is free, and its value may come close to the int limit.
     for (qint64 hour = startHour->Value(); hour < qint64(startHour->Value()) + 12; ++hour) {
         canvas.Font.Bold = true;
@@ -130,9 +144,6 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
         canvas.Pen.Width = Sheet.ByWidth(1);
         for (int k = 1; k < Sheet.RowsPerHour; ++k) {
             canvas.Font.Size = 6;
-            canvas.Brush.Color = Silver;
-            if (hour == 12 || hour == 13)
-                canvas.FillRect(lineLeft, y + bandDrop, lineRight, y + Sheet.SlotHeight + bandDrop);
             canvas.Brush.Color = Qt::white;
             y += Sheet.SlotHeight;
             // The slot text is read for every label, so a change made while the first page is
@@ -178,6 +189,21 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
             office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
         const qint64 count = rows.size();
         auto rowTop = [&](qint64 i) { return int(top + (i * height + count / 2) / count); };
+        // A row's band covers its writing space, down to just under the next row's label,
+        // which is written over it on white. Bands first, then the calendar's blocks over them
+        // (an event in a break stays in sight), then every row's label and line over both.
+        auto band = [&](qint64 i, int end) {
+            const int from = rowTop(i) + bandDrop;
+            if (from >= end)
+                return;
+            canvas.Brush.Color = Silver;
+            canvas.FillRect(lineLeft, from, lineRight, end);
+            canvas.Brush.Color = Qt::white;
+        };
+        for (qint64 i = 0; i < count; ++i) {
+            if (rows[i].shaded)
+                band(i, i + 1 < count ? rowTop(i + 1) + bandDrop : bottom);
+        }
         if (calendar && !calendar->blocks.isEmpty() && count > 0) {
             QList<int> lines;
             for (qint64 i = 0; i < count; ++i)
@@ -190,19 +216,7 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
                                    Sheet.RowsPerHour, 0),
                 lines, bottom, calendar->blocks);
         }
-        // A row's band covers its writing space, down to just under the next row's label: it
-        // is drawn before that label, which is written over it on white.
-        auto band = [&](qint64 i, int end) {
-            const int from = rowTop(i) + bandDrop;
-            if (from >= end)
-                return;
-            canvas.Brush.Color = Silver;
-            canvas.FillRect(lineLeft, from, lineRight, end);
-            canvas.Brush.Color = Qt::white;
-        };
         for (qint64 i = 0; i < count; ++i) {
-            if (i > 0 && rows[i - 1].shaded)
-                band(i - 1, rowTop(i) + bandDrop);
             const TColumnRow &row = rows[i];
             canvas.Font.Bold = row.opensHour;
             canvas.Font.Size = row.opensHour ? 10 : 6;
@@ -214,8 +228,6 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
             const int from = row.label.contains(u':') ? left + Sheet.ByWidth(210) : lineLeft;
             canvas.Line(from, y + lineDrop, lineRight, y + lineDrop);
         }
-        if (count > 0 && rows.last().shaded)
-            band(count - 1, bottom);
     }
     // What the print job's last texts are drawn with, as after a plain column.
     canvas.Font.Bold = false;

@@ -118,6 +118,8 @@ private slots:
     void linesUnderTheHeaderStopAboveTheFirstRow();
     void calendarBlocksCoverTheirRows_data();
     void calendarBlocksCoverTheirRows();
+    void blocksStayInSightInShadedHours_data();
+    void blocksStayInSightInShadedHours();
     void hundredsOfEventsStayInTheColumn_data();
     void hundredsOfEventsStayInTheColumn();
     void officeCalendar_data();
@@ -918,6 +920,60 @@ void TestDayColumn::calendarBlocksCoverTheirRows()
     QCOMPARE(blocks.size(), 1);
     QCOMPARE(QRect(QPoint(blocks[0].x1, blocks[0].y1), QPoint(blocks[0].x2, blocks[0].y2)),
         QRect(QPoint(225, yOf(top)), QPoint(1225, yOf(bottom))));
+}
+
+void TestDayColumn::blocksStayInSightInShadedHours_data()
+{
+    QTest::addColumn<QString>("office"); // as in calendarBlocksCoverTheirRows
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("event");
+
+    QTest::newRow("plain lunch hours") << "" << 20 << "12:20-13:40";
+    QTest::newRow("a break of the office's week") << "lun=8-19/lun=12:30-14:00" << 15 << "13:00-13:45";
+    QTest::newRow("across the break's start") << "lun=8-19/lun=12:30-14:00" << 15 << "12:00-13:00";
+}
+
+// An event in a break or the lunch hours is drawn over their shading, and the lines of the rows
+// it covers over it, as everywhere else in the column.
+void TestDayColumn::blocksStayInSightInShadedHours()
+{
+    QFETCH(QString, office);
+    QFETCH(int, slot);
+    QFETCH(QString, event);
+
+    m_form->OfficeWeek
+        = officeWeek(office.section(u'/', 0, 0), office.section(u'/', 1, 1), QString());
+    TCalendarWeek week;
+    week[0].blocks << eventOf(event);
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, slot);
+    draw(125, 200);
+
+    const QList<Call> &calls = m_printer->Calls();
+    qsizetype block = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].op == RecordingPrinter::FillRectOp && calls[i].brush.Color == CalendarBlock)
+            block = i;
+    }
+    QVERIFY(block >= 0);
+    const QRect area(QPoint(calls[block].x1, calls[block].y1),
+        QPoint(calls[block].x2 - 1, calls[block].y2 - 1));
+    int shadingUnder = 0;
+    int linesOver = 0;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call &c = calls[i];
+        if (c.op == RecordingPrinter::FillRectOp && c.brush.Color == Silver
+            && QRect(QPoint(c.x1, c.y1), QPoint(c.x2 - 1, c.y2 - 1)).intersects(area)) {
+            QVERIFY2(i < block, qPrintable(drawn(c)));
+            ++shadingUnder;
+        }
+        if (c.op == RecordingPrinter::LineOp && c.y1 >= area.top() && c.y1 <= area.bottom()) {
+            QVERIFY2(i > block, qPrintable(drawn(c)));
+            ++linesOver;
+        }
+    }
+    QVERIFY(shadingUnder > 0);
+    QVERIFY(linesOver > 1);
 }
 
 void TestDayColumn::hundredsOfEventsStayInTheColumn_data()
