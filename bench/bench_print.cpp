@@ -60,6 +60,11 @@ private:
         {
             add(Op::Text, x, y, 0, 0, text);
         }
+        void TextOutWithin(
+            int x, int y, int right, const QString &text, const QString &suffix) override
+        {
+            add(Op::Text, x, y, right, 0, text + suffix);
+        }
         void Line(int x1, int y1, int x2, int y2) override { add(Op::Line, x1, y1, x2, y2); }
         void FillRect(int l, int t, int r, int b) override { add(Op::Fill, l, t, r, b); }
         void Rectangle(int l, int t, int r, int b) override { add(Op::Frame, l, t, r, b); }

@@ -23,6 +23,8 @@ const QColor CalendarBlock(235, 235, 235);
 constexpr int NameLine = 70;
 // The first hour row's top under the header, in sheet units: the names above stop there.
 constexpr int BodyTop = 300;
+// More characters than a column's width holds at the calendar's sizes, even of the narrowest.
+constexpr int MaxShownText = 120;
 
 // A line of the names under the header drawn from nameTop stays above the first hour row.
 bool lineFits(int nameTop)
@@ -315,14 +317,13 @@ int TForm1::drawCalendarNotes(
     canvas.Font.Bold = false;
     canvas.Font.Size = 7;
     canvas.Font.Color = Qt::black;
-    // As many lines as fit above the first hour; the last one says what did not fit.
+    // As many lines as fit above the first hour; the last one says what did not fit. Each
+    // stays in its column, shortened when too long, over what is already drawn there.
     for (qsizetype i = 0; i < notes.size() && lineFits(nameTop); ++i) {
         const bool last = !lineFits(nameTop + NameLine) && i + 1 < notes.size();
-        const QString text = last
-            ? QStringLiteral("%1 (+%2)").arg(notes[i].summary).arg(notes.size() - i - 1)
-            : notes[i].summary;
-        canvas.TextOut(
-            left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop), text.left(40));
+        canvas.TextOutWithin(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop),
+            left + Sheet.ByWidth(1100), notes[i].summary.left(MaxShownText),
+            last ? QStringLiteral(" (+%1)").arg(notes.size() - i - 1) : QString());
         nameTop += NameLine;
     }
     canvas.Font.Color = textColour;
@@ -354,8 +355,10 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
             canvas.Font.Bold = false;
             canvas.Font.Size = 6;
             canvas.Font.Color = Qt::black;
-            canvas.TextOut(
-                lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45), block.summary.left(40));
+            // Written over the block, within it; no more of the text is laid out than a column
+            // can show.
+            canvas.TextOutWithin(lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45),
+                lineRight, block.summary.left(MaxShownText));
         }
     }
     canvas.Brush.Color = Qt::white;

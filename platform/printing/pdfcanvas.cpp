@@ -4,7 +4,9 @@
 #include "exceptions.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 bool sameFont(const TFont &a, const TFont &b)
@@ -71,6 +73,40 @@ void TPdfCanvas::TextOut(int x, int y, const QString &text)
     p.setFont(font);
     p.setPen(Font.Color);
     p.drawText(QPoint(x, y + m_metrics->ascent()), text);
+}
+
+void TPdfCanvas::TextOutWithin(
+    int x, int y, int right, const QString &text, const QString &suffix)
+{
+    QPainter &p = painter();
+    const QFont &font = currentFont();
+    // Laid out once and drawn from that layout: no second pass to measure it first.
+    const auto laidOut = [&](const QString &line) {
+        auto layout = std::make_unique<QTextLayout>(line, font, p.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        layout->createLine();
+        layout->endLayout();
+        return layout;
+    };
+    const int room = right - x;
+    std::unique_ptr<QTextLayout> layout = laidOut(text + suffix);
+    if (layout->lineAt(0).naturalTextWidth() > room) {
+        const int suffixWidth = suffix.isEmpty() ? 0 : m_metrics->horizontalAdvance(suffix);
+        if (suffixWidth > room)
+            return;
+        const QString shortened = m_metrics->elidedText(text, Qt::ElideRight, room - suffixWidth);
+        if (shortened.isEmpty() && suffix.isEmpty())
+            return;
+        layout = laidOut(shortened + suffix);
+    }
+    const QTextLine line = layout->lineAt(0);
+    p.setPen(Font.Color);
+    // On the baseline TextOut writes on.
+    layout->draw(&p, QPointF(x, y + m_metrics->ascent() - line.ascent()));
 }
 
 void TPdfCanvas::Line(int x1, int y1, int x2, int y2)

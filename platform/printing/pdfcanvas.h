@@ -19,6 +19,8 @@ public:
     void SetPainter(QPainter *painter);
 
     void TextOut(int x, int y, const QString &text) override;
+    void TextOutWithin(int x, int y, int right, const QString &text,
+        const QString &suffix = {}) override;
     void Line(int x1, int y1, int x2, int y2) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void Rectangle(int left, int top, int right, int bottom) override;

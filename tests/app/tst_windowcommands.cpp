@@ -54,7 +54,11 @@ QList<QPicture> replay(const RecordingPrinter &printer, QSize page)
             canvas.Brush = call.brush;
             switch (call.op) {
             case RecordingPrinter::TextOutOp:
-                canvas.TextOut(call.x1, call.y1, call.text);
+                if (call.within)
+                    canvas.TextOutWithin(call.x1, call.y1, call.x2,
+                        call.text.chopped(call.suffix.size()), call.suffix);
+                else
+                    canvas.TextOut(call.x1, call.y1, call.text);
                 break;
             case RecordingPrinter::LineOp:
                 canvas.Line(call.x1, call.y1, call.x2, call.y2);

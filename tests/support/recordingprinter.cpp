@@ -15,6 +15,15 @@ public:
         call.text = text;
         m_printer.record(std::move(call));
     }
+    void TextOutWithin(
+        int x, int y, int right, const QString &text, const QString &suffix) override
+    {
+        Call call = draw(TextOutOp, x, y, right, 0);
+        call.text = text + suffix;
+        call.within = true;
+        call.suffix = suffix;
+        m_printer.record(std::move(call));
+    }
     void Line(int x1, int y1, int x2, int y2) override
     {
         m_printer.record(draw(LineOp, x1, y1, x2, y2));

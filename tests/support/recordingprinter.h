@@ -36,7 +36,11 @@ public:
         int page = 0; // 1 for the first page of a document, 0 outside a document
         // The orientation in force; for SetOrientationOp, the one being set.
         TPrinterOrientation orientation = TPrinterOrientation::Portrait;
-        QString text; // TextOutOp
+        QString text; // TextOutOp: the whole text, suffix included
+        // TextOutOp by TextOutWithin: it ends before x2 and keeps its last `suffix.size()`
+        // characters.
+        bool within = false;
+        QString suffix;
         // The point of a text, the ends of a line, or left, top, right and bottom of a rectangle.
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         TFont font;

@@ -137,6 +137,8 @@ private slots:
     void specialFilesAreWrittenInPlace();
     void nameThatIsNotUtf8();
     void noNameIsAnError();
+    void textWithinItsRoom_data();
+    void textWithinItsRoom();
 
 private:
     TestEnvironment env;
@@ -477,4 +479,77 @@ void tst_PdfFilePrinter::noNameIsAnError()
 }
 
 QTEST_MAIN(tst_PdfFilePrinter)
+void tst_PdfFilePrinter::textWithinItsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("room"); // pixels, at 600 dpi
+    QTest::addColumn<QString>("written"); // a final "…" stands for the text shortened
+
+    const QString longText = QStringLiteral(
+        "Réunion de coordination des équipes soignantes et administratives du cabinet");
+    QTest::newRow("fits") << "Réunion d'équipe" << "" << 1000 << "Réunion d'équipe";
+    QTest::newRow("fits with its suffix") << "Achats" << " (+2)" << 1000 << "Achats (+2)";
+    QTest::newRow("too long") << longText << "" << 1000 << "Réunion de coordination…";
+    QTest::newRow("too long, the suffix kept") << longText << " (+3)" << 1000 << "Réunion de… (+3)";
+    QTest::newRow("room for the suffix alone") << longText << " (+3)" << 120 << " (+3)";
+    QTest::newRow("no room at all") << longText << " (+3)" << 20 << "";
+}
+
+// A text given its room stays in it, shortened with an ellipsis, its suffix whole.
+void tst_PdfFilePrinter::textWithinItsRoom()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, suffix);
+    QFETCH(int, room);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texte.pdf"));
+    TPdfFilePrinter printer(path);
+    printer.BeginDoc();
+    TCanvas &canvas = printer.Canvas();
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.Size = 6;
+    const int left = 600;
+    canvas.TextOutWithin(left, 600, left + room, text, suffix);
+    // The room's end, marked far under the text.
+    canvas.Brush.Color = Qt::black;
+    canvas.FillRect(left + room, 2000, left + room + 20, 2400);
+    printer.EndDoc();
+
+    const QString shown = PdfText(path).remove(QLatin1Char('\f')).trimmed();
+    if (written.endsWith(u'…') || written.contains(QStringLiteral("… "))) {
+        const QString begun = written.left(written.indexOf(u'…'));
+        QVERIFY2(shown.startsWith(begun) && shown.endsWith(u'…' + suffix) && shown != text + suffix,
+            qPrintable(shown));
+    } else {
+        QCOMPARE(shown, written.trimmed());
+    }
+
+    RunTool(QStringLiteral("pdftoppm"),
+        { "-r", "300", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", path,
+            path + QStringLiteral(".page") });
+    const QImage image(path + QStringLiteral(".page.png"));
+    QVERIFY(!image.isNull());
+    int mark = -1;
+    int inkRight = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 160)
+                continue;
+            // The text is in the sheet's top fifth, the mark under it.
+            if (y > image.height() / 5) {
+                if (mark < 0 || x < mark)
+                    mark = x;
+            } else {
+                inkRight = std::max(inkRight, x);
+            }
+        }
+    }
+    QVERIFY(mark > 0);
+    QVERIFY2(inkRight < mark, qPrintable(QStringLiteral("%1 %2").arg(inkRight).arg(mark)));
+    QCOMPARE(inkRight >= 0, !written.isEmpty());
+}
+
 #include "tst_pdffileprinter.moc"
