@@ -115,24 +115,29 @@ struct Event {
     Wall first = 0;
     Wall last = 0;
 
-    // What identifies an instance, for EXDATE and RECURRENCE-ID: its moment when the event has
-    // a zone, its wall time when it floats, its day when it lasts all day.
+    // `t` on the event's own clock: a time of another zone converted to the event's, a floating
+    // time taken as one of it. The rule's instances are on it; RDATE, EXDATE and RECURRENCE-ID
+    // are taken to it when read, so that instances compare without a conversion each.
+    icaltimetype onOwnClock(icaltimetype t) const
+    {
+        if (!t.is_date && start.zone && t.zone && t.zone != start.zone)
+            t = icaltime_convert_to_zone(t, const_cast<icaltimezone *>(start.zone));
+        return t;
+    }
+    // What identifies an instance on the event's own clock, for EXDATE and RECURRENCE-ID: its
+    // wall time, or its day when it lasts all day.
     qint64 key(const icaltimetype &t) const
     {
-        if (allDay)
-            return dayOf(wallOf(t));
-        if (!start.zone)
-            return wallOf(t);
-        return icaltime_as_timet_with_zone(t, t.zone ? t.zone : start.zone);
+        return allDay ? dayOf(wallOf(t)) : wallOf(t);
     }
     void exclude(const icaltimetype &t)
     {
         if (t.is_date && !allDay)
             excludedDays.insert(wallOf(t));
         else
-            excluded.insert(key(t));
+            excluded.insert(key(onOwnClock(t)));
     }
-    // `key` is key(t), which costs a time zone conversion: worked out once per instance.
+    // `key` is key(t).
     bool isExcluded(const icaltimetype &t, qint64 key) const
     {
         return excluded.contains(key) || excludedDays.contains(dayOf(wallOf(t)));
@@ -446,6 +451,7 @@ public:
                 instance.length = std::max<qint64>(0, lengthBetween(instance.start, end));
             }
             event.maxLength = std::max(event.maxLength, instance.length);
+            instance.start = event.onOwnClock(instance.start);
             event.extra.push_back(instance);
         }
         for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
