@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QDate>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 const QColor Red(255, 0, 0);
@@ -342,6 +344,8 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
     const int top = lines.first();
     // An event outside the column's rows is drawn at its edge, thin, rather than lost.
     const int edge = std::max(Sheet.ByHeight(20), 1);
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(size_t(blocks.size()));
     for (const TCalendarBlock &block : blocks) {
         int y1 = placeMinute(rows, lines, bottom, block.start);
         int y2 = std::max(placeMinute(rows, lines, bottom, block.end), y1 + edge);
@@ -349,16 +353,30 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
             y2 = bottom;
             y1 = std::max(top, std::min(y1, bottom - edge));
         }
+        spans.emplace_back(y1, y2);
+    }
+    // A block drawn later over the whole of a summary hides it: that one is not written.
+    const auto hidden = [&](size_t i, int textTop) {
+        const int textBottom = textTop + Sheet.ByHeight(70);
+        return std::any_of(
+            spans.begin() + qsizetype(i) + 1, spans.end(), [&](const std::pair<int, int> &s) {
+                return s.first <= textTop && s.second >= textBottom;
+            });
+    };
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const TCalendarBlock &block = blocks[qsizetype(i)];
+        const auto [y1, y2] = spans[i];
         canvas.Brush.Color = CalendarBlock;
         canvas.FillRect(lineLeft, y1, lineRight, y2);
-        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60)) {
+        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60)
+            && !hidden(i, y1 + Sheet.ByHeight(45))) {
             canvas.Font.Bold = false;
             canvas.Font.Size = 6;
             canvas.Font.Color = Qt::black;
             // Written over the block, within it; no more of the text is laid out than a column
             // can show.
-            canvas.TextOutWithin(lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45),
-                lineRight, block.summary.left(MaxShownText));
+            canvas.TextOutWithin(lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45), lineRight,
+                block.summary.left(MaxShownText));
         }
     }
     canvas.Brush.Color = Qt::white;

@@ -30,6 +30,7 @@ void TPdfCanvas::SetPainter(QPainter *painter)
     m_painter = painter;
     m_font.reset();
     m_metrics.reset();
+    m_layouts.clear();
 }
 
 QPainter &TPdfCanvas::painter()
@@ -75,11 +76,17 @@ void TPdfCanvas::TextOut(int x, int y, const QString &text)
     p.drawText(QPoint(x, y + m_metrics->ascent()), text);
 }
 
-void TPdfCanvas::TextOutWithin(
-    int x, int y, int right, const QString &text, const QString &suffix)
+void TPdfCanvas::TextOutWithin(int x, int y, int right, const QString &text, const QString &suffix)
 {
     QPainter &p = painter();
     const QFont &font = currentFont();
+    const int room = right - x;
+    // The same text comes back week after week (a weekly meeting): its layout is kept.
+    const LayoutKey key { Font.Name, Font.Size, Font.Bold, room, text, suffix };
+    if (const QTextLayout *kept = m_layouts.object(key)) {
+        drawLayout(*kept, x, y);
+        return;
+    }
     // Laid out once and drawn from that layout: no second pass to measure it first.
     const auto laidOut = [&](const QString &line) {
         auto layout = std::make_unique<QTextLayout>(line, font, p.device());
@@ -92,21 +99,29 @@ void TPdfCanvas::TextOutWithin(
         layout->endLayout();
         return layout;
     };
-    const int room = right - x;
     std::unique_ptr<QTextLayout> layout = laidOut(text + suffix);
     if (layout->lineAt(0).naturalTextWidth() > room) {
         const int suffixWidth = suffix.isEmpty() ? 0 : m_metrics->horizontalAdvance(suffix);
-        if (suffixWidth > room)
-            return;
-        const QString shortened = m_metrics->elidedText(text, Qt::ElideRight, room - suffixWidth);
-        if (shortened.isEmpty() && suffix.isEmpty())
-            return;
-        layout = laidOut(shortened + suffix);
+        const QString shortened = suffixWidth > room
+            ? QString()
+            : m_metrics->elidedText(text, Qt::ElideRight, room - suffixWidth);
+        // Where not even the suffix fits, or nothing but it and no text, nothing is written.
+        layout = laidOut(shortened.isEmpty() && (suffix.isEmpty() || suffixWidth > room)
+                ? QString()
+                : shortened + suffix);
     }
-    const QTextLine line = layout->lineAt(0);
+    drawLayout(*layout, x, y);
+    m_layouts.insert(key, layout.release());
+}
+
+void TPdfCanvas::drawLayout(const QTextLayout &layout, int x, int y)
+{
+    if (layout.text().isEmpty())
+        return;
+    QPainter &p = painter();
     p.setPen(Font.Color);
     // On the baseline TextOut writes on.
-    layout->draw(&p, QPointF(x, y + m_metrics->ascent() - line.ascent()));
+    layout.draw(&p, QPointF(x, y + m_metrics->ascent() - layout.lineAt(0).ascent()));
 }
 
 void TPdfCanvas::Line(int x1, int y1, int x2, int y2)

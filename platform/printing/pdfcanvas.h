@@ -3,8 +3,10 @@
 
 #include "printer.h"
 
+#include <QCache>
 #include <QFont>
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <optional>
 
 class QPainter;
@@ -19,8 +21,8 @@ public:
     void SetPainter(QPainter *painter);
 
     void TextOut(int x, int y, const QString &text) override;
-    void TextOutWithin(int x, int y, int right, const QString &text,
-        const QString &suffix = {}) override;
+    void TextOutWithin(
+        int x, int y, int right, const QString &text, const QString &suffix = {}) override;
     void Line(int x1, int y1, int x2, int y2) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void Rectangle(int left, int top, int right, int bottom) override;
@@ -29,6 +31,7 @@ private:
     QPainter &painter();
     const QFont &currentFont();
     QPen currentPen() const;
+    void drawLayout(const QTextLayout &layout, int x, int y);
 
     int m_dpi;
     QPainter *m_painter = nullptr;
@@ -36,4 +39,19 @@ private:
     TFont m_fontKey;
     std::optional<QFont> m_font;
     std::optional<QFontMetrics> m_metrics;
+    // The texts TextOutWithin laid out lately, by font, room and text.
+    struct LayoutKey {
+        QString font;
+        int size;
+        bool bold;
+        int room;
+        QString text;
+        QString suffix;
+        bool operator==(const LayoutKey &) const = default;
+        friend size_t qHash(const LayoutKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.font, k.size, k.bold, k.room, k.text, k.suffix);
+        }
+    };
+    QCache<LayoutKey, QTextLayout> m_layouts { 512 };
 };

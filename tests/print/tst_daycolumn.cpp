@@ -120,6 +120,8 @@ private slots:
     void calendarBlocksCoverTheirRows();
     void blocksStayInSightInShadedHours_data();
     void blocksStayInSightInShadedHours();
+    void summariesLeftOutOnlyWhereCovered_data();
+    void summariesLeftOutOnlyWhereCovered();
     void hundredsOfEventsStayInTheColumn_data();
     void hundredsOfEventsStayInTheColumn();
     void officeCalendar_data();
@@ -929,7 +931,8 @@ void TestDayColumn::blocksStayInSightInShadedHours_data()
     QTest::addColumn<QString>("event");
 
     QTest::newRow("plain lunch hours") << "" << 20 << "12:20-13:40";
-    QTest::newRow("a break of the office's week") << "lun=8-19/lun=12:30-14:00" << 15 << "13:00-13:45";
+    QTest::newRow("a break of the office's week")
+        << "lun=8-19/lun=12:30-14:00" << 15 << "13:00-13:45";
     QTest::newRow("across the break's start") << "lun=8-19/lun=12:30-14:00" << 15 << "12:00-13:00";
 }
 
@@ -956,8 +959,8 @@ void TestDayColumn::blocksStayInSightInShadedHours()
             block = i;
     }
     QVERIFY(block >= 0);
-    const QRect area(QPoint(calls[block].x1, calls[block].y1),
-        QPoint(calls[block].x2 - 1, calls[block].y2 - 1));
+    const QRect area(
+        QPoint(calls[block].x1, calls[block].y1), QPoint(calls[block].x2 - 1, calls[block].y2 - 1));
     int shadingUnder = 0;
     int linesOver = 0;
     for (qsizetype i = 0; i < calls.size(); ++i) {
@@ -974,6 +977,45 @@ void TestDayColumn::blocksStayInSightInShadedHours()
     }
     QVERIFY(shadingUnder > 0);
     QVERIFY(linesOver > 1);
+}
+
+void TestDayColumn::summariesLeftOutOnlyWhereCovered_data()
+{
+    QTest::addColumn<QStringList>("events"); // "H:MM-H:MM Summary", in the order drawn
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("apart") << QStringList { "9:00-10:00 Dupont", "11:00-12:00 Martin" }
+                           << QStringList { "Dupont", "Martin" };
+    QTest::newRow("a later one over the whole of the first")
+        << QStringList { "9:00-9:20 Court", "9:00-10:00 Long" } << QStringList { "Long" };
+    QTest::newRow("a later one under the first's summary")
+        << QStringList { "9:00-10:00 Long", "9:20-9:40 Court" } << QStringList { "Long", "Court" };
+    QTest::newRow("a later one shorter than the first's summary")
+        << QStringList { "9:00-10:00 Long", "9:00-9:01 Rappel" } << QStringList { "Long" };
+}
+
+// A summary is written unless a block drawn after it covers it whole.
+void TestDayColumn::summariesLeftOutOnlyWhereCovered()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, written);
+
+    TCalendarWeek week;
+    for (const QString &event : events) {
+        TCalendarBlock block = eventOf(event.section(u' ', 0, 0));
+        block.summary = event.section(u' ', 1);
+        week[0].blocks << block;
+    }
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, 20);
+    draw(125, 200);
+
+    QStringList summaries;
+    for (const Call &c : texts()) {
+        if (c.within)
+            summaries << c.text;
+    }
+    QCOMPARE(summaries, written);
 }
 
 void TestDayColumn::hundredsOfEventsStayInTheColumn_data()

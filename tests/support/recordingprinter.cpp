@@ -15,8 +15,7 @@ public:
         call.text = text;
         m_printer.record(std::move(call));
     }
-    void TextOutWithin(
-        int x, int y, int right, const QString &text, const QString &suffix) override
+    void TextOutWithin(int x, int y, int right, const QString &text, const QString &suffix) override
     {
         Call call = draw(TextOutOp, x, y, right, 0);
         call.text = text + suffix;

@@ -488,8 +488,10 @@ void tst_PdfFilePrinter::textWithinItsRoom_data()
 
     const QString longText = QStringLiteral(
         "Réunion de coordination des équipes soignantes et administratives du cabinet");
-    QTest::newRow("fits") << "Réunion d'équipe" << "" << 1000 << "Réunion d'équipe";
-    QTest::newRow("fits with its suffix") << "Achats" << " (+2)" << 1000 << "Achats (+2)";
+    QTest::newRow("fits") << "Réunion d'équipe"
+                          << "" << 1000 << "Réunion d'équipe";
+    QTest::newRow("fits with its suffix") << "Achats"
+                                          << " (+2)" << 1000 << "Achats (+2)";
     QTest::newRow("too long") << longText << "" << 1000 << "Réunion de coordination…";
     QTest::newRow("too long, the suffix kept") << longText << " (+3)" << 1000 << "Réunion de… (+3)";
     QTest::newRow("room for the suffix alone") << longText << " (+3)" << 120 << " (+3)";
