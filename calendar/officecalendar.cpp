@@ -36,10 +36,6 @@ constexpr int MaxCountSteps = 100000;
 // each week then picks its own without a libical iterator of its own.
 constexpr int MaxKeptInstances = 1000;
 
-// The parser is given this property after each BEGIN:VEVENT, so that a fault found in an event
-// can name the event's line.
-constexpr char LineProperty[] = "X-TEMPADIX-LINE";
-
 Wall wallOf(int y, int m, int d, int h, int mi, int s)
 {
     using namespace std::chrono;
@@ -126,10 +122,7 @@ struct Event {
     }
     // What identifies an instance on the event's own clock, for EXDATE and RECURRENCE-ID: its
     // wall time, or its day when it lasts all day.
-    qint64 key(const icaltimetype &t) const
-    {
-        return allDay ? dayOf(wallOf(t)) : wallOf(t);
-    }
+    qint64 key(const icaltimetype &t) const { return allDay ? dayOf(wallOf(t)) : wallOf(t); }
     void exclude(const icaltimetype &t)
     {
         if (t.is_date && !allDay)
@@ -209,9 +202,34 @@ bool placesTime(const QByteArray &property)
     return std::find(std::begin(names), std::end(names), property) != std::end(names);
 }
 
+// The properties of an event that are read: the others are not handed to libical.
+bool readInEvents(QByteArrayView name)
+{
+    static const char *const names[]
+        = { "UID", "SUMMARY", "STATUS", "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
+              "RECURRENCE-ID", "TRANSP", "CATEGORIES", "X-MICROSOFT-CDO-BUSYSTATUS" };
+    return std::any_of(std::begin(names), std::end(names),
+        [&](const char *known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
+// A property name as the format writes them: letters, digits and dashes.
+bool isName(QByteArrayView name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '-';
+    });
+}
+
+struct Calendar {
+    Component root;
+    // The line of each event of the calendar, in their order, for the faults found in them.
+    std::vector<int> eventLines;
+};
+
 // The file's calendars, or why it is refused. Lines are unfolded here rather than by libical
 // so that each one keeps its number for the warning.
-std::vector<Component> parseCalendars(const QByteArray &data, QString &fault)
+std::vector<Calendar> parseCalendars(const QByteArray &data, QString &fault)
 {
     if (data.contains('\0')) {
         fault = QStringLiteral("à la ligne %1, un caractère nul montre que ce n'est pas un "
@@ -220,101 +238,128 @@ std::vector<Component> parseCalendars(const QByteArray &data, QString &fault)
         return {};
     }
 
-    struct Logical {
-        QByteArray text;
-        int line;
-    };
-    std::vector<Logical> lines;
-    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    for (int number = 1; at < data.size(); ++number) {
-        qsizetype end = at;
-        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        const QByteArray physical = data.mid(at, end - at);
-        // CRLF as the format says, LF as many programs write, a lone CR as a few do.
-        at = end + (data.mid(end, 2) == "\r\n" ? 2 : 1);
-        if ((physical.startsWith(' ') || physical.startsWith('\t')) && !lines.empty())
-            lines.back().text += physical.mid(1);
-        else
-            lines.push_back({ physical, number });
-    }
-
     const QuietErrors quiet;
     std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
-    std::vector<Component> calendars;
+    std::vector<Calendar> calendars;
+    std::vector<int> eventLines;
     QList<QByteArray> open;
     bool begun = false;
-    for (const Logical &logical : lines) {
-        if (logical.text.trimmed().isEmpty())
-            continue;
-        const qsizetype nameEnd = [&] {
-            const qsizetype colon = logical.text.indexOf(':');
-            const qsizetype semicolon = logical.text.indexOf(';');
-            return semicolon >= 0 && (colon < 0 || semicolon < colon) ? semicolon : colon;
-        }();
-        const QByteArray name = logical.text.left(nameEnd).trimmed().toUpper();
+    std::string line; // the logical line handed to libical, its room kept from one to the next
+    // One logical line, its continuation lines unfolded into it.
+    const auto take = [&](QByteArrayView text, int number) -> bool {
+        if (text.trimmed().isEmpty())
+            return true;
+        const qsizetype colon = text.indexOf(':');
+        const qsizetype semicolon = text.indexOf(';');
+        const qsizetype nameEnd
+            = semicolon >= 0 && (colon < 0 || semicolon < colon) ? semicolon : colon;
+        const QByteArrayView name = nameEnd < 0 ? QByteArrayView() : text.first(nameEnd).trimmed();
         // Only BEGIN and END lines are read here: the others' values are libical's.
-        const bool delimiter = name == "BEGIN" || name == "END";
-        const QByteArray value = !delimiter || nameEnd < 0
+        const bool isBegin = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
+        const bool isEnd = !isBegin && name.compare("END", Qt::CaseInsensitive) == 0;
+        const QByteArray value = !(isBegin || isEnd) || nameEnd < 0
             ? QByteArray()
-            : logical.text.mid(nameEnd + 1).trimmed().toUpper();
-        if (!begun && !(name == "BEGIN" && value == "VCALENDAR")) {
+            : text.sliced(nameEnd + 1).trimmed().toByteArray().toUpper();
+        if (!begun && !(isBegin && value == "VCALENDAR")) {
             fault = QStringLiteral("ce n'est pas un fichier iCalendar, sa ligne %1 est %2 au "
                                    "lieu de BEGIN:VCALENDAR")
-                        .arg(logical.line)
-                        .arg(shownLine(logical.text));
-            return {};
+                        .arg(number)
+                        .arg(shownLine(text.toByteArray()));
+            return false;
         }
         begun = true;
         const QByteArray container = open.isEmpty() ? QByteArray() : open.back();
-        if (name == "END" && value != container) {
-            fault = atLine(logical.line)
+        if (isEnd && value != container) {
+            fault = atLine(number)
                 + (container.isEmpty()
-                        ? QStringLiteral("%1 ne ferme aucun BEGIN").arg(shownLine(logical.text))
+                        ? QStringLiteral("%1 ne ferme aucun BEGIN")
+                              .arg(shownLine(text.toByteArray()))
                         : QStringLiteral("%1 ne ferme pas le BEGIN:%2 ouvert")
-                              .arg(shownLine(logical.text), QString::fromUtf8(container)));
-            return {};
+                              .arg(shownLine(text.toByteArray()), QString::fromUtf8(container)));
+            return false;
         }
-        if (name == "BEGIN")
+        // Inside an event, what is never read is not parsed: its other properties, and what
+        // it holds (alarms). Lines that are no property at all still go to libical, which
+        // refuses them.
+        const bool inEvent = open.contains("VEVENT");
+        const bool skipped = inEvent
+            && ((container != "VEVENT" || (isBegin && value != "VEVENT"))
+                || (!isBegin && !isEnd && isName(name) && !readInEvents(name)));
+        if (isBegin)
             open.push_back(value);
-        else if (name == "END" && !open.isEmpty())
+        else if (isEnd && !open.isEmpty())
             open.pop_back();
+        if (skipped)
+            return true;
+        if (isBegin && value == "VEVENT" && container == "VCALENDAR")
+            eventLines.push_back(number);
 
-        QByteArray line = logical.text;
-        if (icalcomponent *done = icalparser_add_line(parser.get(), line.data()))
-            calendars.emplace_back(done);
+        line.assign(text.data(), size_t(text.size()));
+        if (icalcomponent *done = icalparser_add_line(parser.get(), line.data())) {
+            calendars.push_back({ Component(done), std::move(eventLines) });
+            eventLines.clear();
+        }
         const bool failed = icalparser_get_state(parser.get()) == ICALPARSER_ERROR;
         if (failed
-            && (container.isEmpty() || name.isEmpty() || name == "BEGIN" || name == "END"
-                || (placesEvents(container) && placesTime(name)))) {
-            fault = atLine(logical.line)
-                + QStringLiteral("%1 est illisible").arg(shownLine(logical.text));
-            return {};
+            && (container.isEmpty() || name.isEmpty() || isBegin || isEnd
+                || (placesEvents(container) && placesTime(name.toByteArray().toUpper())))) {
+            fault = atLine(number)
+                + QStringLiteral("%1 est illisible").arg(shownLine(text.toByteArray()));
+            return false;
         }
-        if (name == "BEGIN" && value == "VEVENT") {
-            QByteArray mark = QByteArray(LineProperty) + ':' + QByteArray::number(logical.line);
-            icalparser_add_line(parser.get(), mark.data());
+        return true;
+    };
+
+    QByteArray folded; // a logical line made of several physical ones
+    int logicalNumber = 0;
+    int lastNumber = 1; // of the last logical line
+    qsizetype logicalStart = -1, logicalEnd = -1; // the logical line while it is one physical line
+    const auto flush = [&]() -> bool {
+        if (logicalNumber == 0)
+            return true;
+        const bool ok = folded.isNull()
+            ? take(
+                QByteArrayView(data).sliced(logicalStart, logicalEnd - logicalStart), logicalNumber)
+            : take(folded, logicalNumber);
+        folded = QByteArray();
+        lastNumber = logicalNumber;
+        logicalNumber = 0;
+        return ok;
+    };
+    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    int number = 1;
+    for (; at < data.size(); ++number) {
+        qsizetype end = at;
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const qsizetype next
+            = end + (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+        // CRLF as the format says, LF as many programs write, a lone CR as a few do.
+        const bool continuation = end > at && (data[at] == ' ' || data[at] == '\t');
+        if (continuation && logicalNumber != 0) {
+            if (folded.isNull())
+                folded = data.mid(logicalStart, logicalEnd - logicalStart);
+            folded.append(data.constData() + at + 1, end - at - 1);
+        } else {
+            if (!flush())
+                return {};
+            logicalNumber = number;
+            logicalStart = at;
+            logicalEnd = end;
         }
+        at = next;
     }
+    if (!flush())
+        return {};
     if (!open.isEmpty()) {
         fault = QStringLiteral("il s'arrête à la ligne %1 avant END:%2")
-                    .arg(lines.empty() ? 1 : lines.back().line)
+                    .arg(lastNumber)
                     .arg(QString::fromUtf8(open.back()));
         return {};
     }
     if (calendars.empty())
         fault = QStringLiteral("il est vide");
     return calendars;
-}
-
-int lineOf(icalcomponent *event)
-{
-    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
-        if (qstrcmp(icalproperty_get_x_name(p), LineProperty) == 0)
-            return QByteArray(icalproperty_get_x(p)).toInt();
-    }
-    return 0;
 }
 
 QString simplified(const char *text)
@@ -356,9 +401,9 @@ public:
     explicit EventReader(icalcomponent *calendar) : calendar(calendar) { }
 
     // The event that a VEVENT describes, or false and a fault naming its line.
-    bool read(icalcomponent *component, Event &event, QString &fault)
+    bool read(icalcomponent *component, int line, Event &event, QString &fault)
     {
-        event.line = lineOf(component);
+        event.line = line;
         event.summary = simplified(icalcomponent_get_summary(component));
         const auto failed = [&](const QString &why) {
             fault = atLine(event.line) + why;
@@ -467,7 +512,7 @@ public:
     }
 
     // The instance that a RECURRENCE-ID event replaces, as its master counts instances.
-    std::optional<icaltimetype> replaced(icalcomponent *component, QString &fault)
+    std::optional<icaltimetype> replaced(icalcomponent *component, int line, QString &fault)
     {
         icalproperty *p = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
         if (!p)
@@ -478,7 +523,7 @@ public:
             const char *name = icalparameter_get_tzid(tzid);
             t.zone = zoneNamed(name ? name : "");
             if (!t.zone) {
-                fault = atLine(lineOf(component))
+                fault = atLine(line)
                     + QStringLiteral("le fuseau horaire %1 n'est ni décrit dans le fichier "
                                      "(VTIMEZONE) ni connu du système")
                           .arg(quoted(simplified(name)));
@@ -574,7 +619,7 @@ struct TOfficeCalendar::Data {
     std::optional<QByteArray> data; // read from memory instead of the file
     bool read = false;
     QString warning;
-    std::vector<Component> calendars; // the events' time zones live here
+    std::vector<Calendar> calendars; // the events' time zones live here
     std::vector<Event> events;
 
     void load();
@@ -668,16 +713,19 @@ QString TOfficeCalendar::Data::readEvents()
     std::vector<Replacement> replacements;
     QHash<QByteArray, qsizetype> masters;
     QString fault;
-    for (const Component &root : calendars) {
-        if (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
+    for (const Calendar &calendar : calendars) {
+        icalcomponent *root = calendar.root.get();
+        if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT)
             continue;
-        EventReader reader(root.get());
-        const QByteArray calendarKey = QByteArray::number(quintptr(root.get())) + ' ';
-        for (icalcomponent *c
-             = icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
-             c; c = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT)) {
+        EventReader reader(root);
+        const QByteArray calendarKey = QByteArray::number(quintptr(root)) + ' ';
+        size_t index = 0;
+        for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT), ++index) {
+            // libical keeps the events in the file's order.
+            const int line = index < calendar.eventLines.size() ? calendar.eventLines[index] : 0;
             const QByteArray uid = calendarKey + QByteArray(icalcomponent_get_uid(c));
-            const std::optional<icaltimetype> replaced = reader.replaced(c, fault);
+            const std::optional<icaltimetype> replaced = reader.replaced(c, line, fault);
             if (!fault.isEmpty())
                 return fault;
             if (replaced)
@@ -685,7 +733,7 @@ QString TOfficeCalendar::Data::readEvents()
             if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
                 continue;
             Event event;
-            if (!reader.read(c, event, fault))
+            if (!reader.read(c, line, event, fault))
                 return fault;
             if (!replaced && icalcomponent_get_uid(c))
                 masters.insert(uid, qsizetype(events.size()));

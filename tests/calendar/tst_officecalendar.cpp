@@ -231,6 +231,10 @@ void TestOfficeCalendar::refused_data()
     QTest::newRow("no start") << "no-start.ics"
                               << "à la ligne 3, l'événement « Réunion » n'a pas de début "
                                  "(DTSTART).";
+    // After an event with properties that are not read and an alarm, in a second calendar.
+    QTest::newRow("the event's own line")
+        << "second-calendar.ics"
+        << "à la ligne 22, l'événement « Visite » n'a pas de début (DTSTART).";
     QTest::newRow("ends before it starts")
         << "backwards.ics"
         << "à la ligne 3, l'événement « Réunion » finit avant de commencer.";
