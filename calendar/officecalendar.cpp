@@ -625,7 +625,15 @@ struct TOfficeCalendar::Data {
     void load();
     QString readFile(QByteArray &bytes) const;
     QString readEvents();
-    std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length) const;
+    std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length);
+
+    // UTC offsets, in seconds east, shared by a whole day that no change of offset cuts: by
+    // zone and wall-clock day for the events' zones, by UTC day for the office's. A day that
+    // a change cuts has none, and each time in it is converted by itself.
+    QHash<std::pair<const icaltimezone *, Wall>, std::optional<int>> eventZoneDays;
+    QHash<Wall, std::optional<int>> officeZoneDays;
+    qint64 momentOf(const icaltimetype &t);
+    Wall officeWallOf(qint64 moment);
 };
 
 QString TOfficeCalendar::Data::readFile(QByteArray &bytes) const
@@ -749,15 +757,44 @@ QString TOfficeCalendar::Data::readEvents()
 
 // The local wall times at which the instance starting at `t` begins and ends, `length` seconds
 // later.
-std::pair<Wall, Wall> TOfficeCalendar::Data::localSpan(const icaltimetype &t, qint64 length) const
+std::pair<Wall, Wall> TOfficeCalendar::Data::localSpan(const icaltimetype &t, qint64 length)
 {
     if (t.is_date || !t.zone)
         return { wallOf(t), wallOf(t) + length };
-    const qint64 begin = qint64(icaltime_as_timet_with_zone(t, t.zone));
-    const auto local = [this](qint64 moment) {
-        return moment + zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(moment, utc));
-    };
-    return { local(begin), local(begin + length) };
+    const qint64 begin = momentOf(t);
+    return { officeWallOf(begin), officeWallOf(begin + length) };
+}
+
+// The moment at which the wall time `t` of its zone comes.
+qint64 TOfficeCalendar::Data::momentOf(const icaltimetype &t)
+{
+    const Wall wall = wallOf(t);
+    const auto convert
+        = [&t](Wall at) { return qint64(icaltime_as_timet_with_zone(timeAt(at, t), t.zone)); };
+    const Wall day = dayOf(wall);
+    auto found = eventZoneDays.constFind({ t.zone, day });
+    if (found == eventZoneDays.constEnd()) {
+        const qint64 first = day - convert(day);
+        const qint64 last = day + Day - 1 - convert(day + Day - 1);
+        found = eventZoneDays.insert(
+            { t.zone, day }, first == last ? std::optional<int>(int(first)) : std::nullopt);
+    }
+    return found.value() ? wall - *found.value() : convert(wall);
+}
+
+// The office's wall time at `moment`.
+Wall TOfficeCalendar::Data::officeWallOf(qint64 moment)
+{
+    const auto offset
+        = [this](qint64 at) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at, utc)); };
+    const Wall day = dayOf(moment);
+    auto found = officeZoneDays.constFind(day);
+    if (found == officeZoneDays.constEnd()) {
+        const int first = offset(day);
+        found = officeZoneDays.insert(
+            day, first == offset(day + Day - 1) ? std::optional<int>(first) : std::nullopt);
+    }
+    return moment + (found.value() ? *found.value() : offset(moment));
 }
 
 bool TCalendarDay::Closed() const
