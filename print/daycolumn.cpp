@@ -366,17 +366,17 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
     for (size_t i = 0; i < spans.size(); ++i) {
         const TCalendarBlock &block = blocks[qsizetype(i)];
         const auto [y1, y2] = spans[i];
+        const int textTop = y1 + Sheet.ByHeight(45);
         canvas.Brush.Color = CalendarBlock;
         canvas.FillRect(lineLeft, y1, lineRight, y2);
-        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60)
-            && !hidden(i, y1 + Sheet.ByHeight(45))) {
+        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60) && !hidden(i, textTop)) {
             canvas.Font.Bold = false;
             canvas.Font.Size = 6;
             canvas.Font.Color = Qt::black;
             // Written over the block, within it; no more of the text is laid out than a column
             // can show.
-            canvas.TextOutWithin(lineLeft + Sheet.ByWidth(20), y1 + Sheet.ByHeight(45), lineRight,
-                block.summary.left(MaxShownText));
+            canvas.TextOutWithin(
+                lineLeft + Sheet.ByWidth(20), textTop, lineRight, block.summary.left(MaxShownText));
         }
     }
     canvas.Brush.Color = Qt::white;

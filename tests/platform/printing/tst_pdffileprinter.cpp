@@ -68,14 +68,21 @@ void drawTheArea(TPrinter &printer)
     printer.EndDoc();
 }
 
+// The first page of a PDF rendered in grey at `dpi`.
+QImage firstPage(const QString &pdf, int dpi)
+{
+    const QString prefix = pdf + QStringLiteral(".page");
+    RunTool(QStringLiteral("pdftoppm"),
+        { "-r", QString::number(dpi), "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", pdf,
+            prefix });
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
 // The inked part of the first page rendered at 50 dpi, in that page's pixels, and the page's
 // own size.
 QRect inkedArea(const QString &pdf, QSize &page)
 {
-    const QString prefix = pdf + QStringLiteral(".page");
-    RunTool(QStringLiteral("pdftoppm"),
-        { "-r", "50", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", pdf, prefix });
-    const QImage image(prefix + QStringLiteral(".png"));
+    const QImage image = firstPage(pdf, 50);
     page = image.size();
     QRect inked;
     for (int y = 0; y < image.height(); ++y)
@@ -529,10 +536,7 @@ void tst_PdfFilePrinter::textWithinItsRoom()
         QCOMPARE(shown, written.trimmed());
     }
 
-    RunTool(QStringLiteral("pdftoppm"),
-        { "-r", "300", "-gray", "-png", "-singlefile", "-f", "1", "-l", "1", path,
-            path + QStringLiteral(".page") });
-    const QImage image(path + QStringLiteral(".page.png"));
+    const QImage image = firstPage(path, 300);
     QVERIFY(!image.isNull());
     int mark = -1;
     int inkRight = -1;
