@@ -8,7 +8,7 @@
 #include "holidayzone.h"
 #include "officecalendar.h"
 #include "officeweek.h"
-#include "schoolholidays.h"
+#include "printjobdata.h"
 #include "sheetunits.h"
 #include "weeknumbering.h"
 
@@ -51,6 +51,12 @@ public:
     TLabel *Label9;
     TLabel *Label10;
     TLabel *Label11;
+
+    // The seven hour boxes, the first day's first.
+    std::array<TSpinEdit *, 7> HourBoxes() const
+    {
+        return { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    }
 
     void FormShow();
     void Button1Click();
@@ -135,31 +141,12 @@ private:
     int drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour, const TWeekdayHours &office,
         const QColor &colour, const TCalendarDay *calendar);
     TSheetUnits Sheet; // the job-wide units of the print job in progress
+    TPrintJobData Job; // what else the print job in progress knows: its week, calendar, notices
 
-    // The school holidays, read at the first print that needs them: never before the window
-    // shows, and not at all without a zone.
-    const TSchoolHolidays &schoolHolidays();
     // Draws the school-holiday band of `day` at nameTop under the header; records the notice of
     // a day the calendar does not know.
     // Returns the next line's top.
     int drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day);
-    // The last day whose band was left out for lack of room under its header: the next day
-    // writes the holiday's name.
-    QDate m_schoolBandLeftOut;
-    std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
-    // The first day of the week being printed: the holiday's name is written on it. Invalid
-    // for a column drawn alone, which is then the first.
-    QDate m_weekFirstDay;
-    // The notices of the print job in progress, sent once it is over.
-    QStringList m_jobNotices;
-    // The office's calendar, read at the first print that needs it, and its week being printed.
-    std::unique_ptr<TOfficeCalendar> m_calendar;
-    TCalendarWeek m_calendarWeek;
-    // Reads the calendar's week from m_weekFirstDay; a refused file is one notice of the job.
-    void readCalendarWeek();
-    // The calendar's events of `day` in the week being printed; none without a calendar or
-    // for a day outside that week.
-    const TCalendarDay *calendarDay(const QDate &day) const;
     // Writes the day's all-day events under its header from nameTop; returns the next line's.
     int drawCalendarNotes(int left, int headerTop, int nameTop, const QList<TCalendarNote> &notes);
     // Shades the day's timed events over the rows they cover: row i, standing for its minutes,

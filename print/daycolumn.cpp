@@ -92,7 +92,7 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
     const QDate date(year, month, dayOfMonth);
     if (SchoolZone)
         nameTop = drawSchoolBand(left, headerTop, nameTop, date);
-    const TCalendarDay *calendar = calendarDay(date);
+    const TCalendarDay *calendar = Job.CalendarDay(date);
     if (calendar)
         drawCalendarNotes(left, headerTop, nameTop, calendar->notes);
 
@@ -242,30 +242,18 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
     return bottom;
 }
 
-const TSchoolHolidays &TForm1::schoolHolidays()
-{
-    if (!m_schoolHolidays) {
-        QStringList warnings;
-        m_schoolHolidays = std::make_unique<TSchoolHolidays>(LoadSchoolHolidays(&warnings));
-        m_jobNotices << warnings;
-    }
-    return *m_schoolHolidays;
-}
-
 int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &day)
 {
-    const TSchoolDay school = schoolHolidays().Day(day, *SchoolZone);
+    const TSchoolDay school = Job.SchoolHolidays().Day(day, *SchoolZone);
     if (school.kind == TSchoolDay::Unknown) {
         // Printed without a band, and said once per job: the first unknown day names the gap.
-        const QString notice = schoolHolidays().UnknownNotice(*SchoolZone, day);
-        if (!m_jobNotices.contains(notice))
-            m_jobNotices << notice;
+        Job.Notice(Job.SchoolHolidays().UnknownNotice(*SchoolZone, day), true);
         return nameTop;
     }
     if (school.kind != TSchoolDay::Holiday)
         return nameTop;
     if (!lineFits(nameTop)) {
-        m_schoolBandLeftOut = day;
+        Job.SchoolBandLeftOut = day;
         return nameTop;
     }
     TCanvas &canvas = Printer().Canvas();
@@ -277,8 +265,7 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
     // The name on the holiday's first day, or on the week's first column for one that began
     // before it, or on the day after one whose band found no room.
-    const bool firstColumn = !m_weekFirstDay.isValid() || day == m_weekFirstDay;
-    if (day == school.first || firstColumn || m_schoolBandLeftOut == day.addDays(-1)) {
+    if (day == school.first || Job.FirstColumn(day) || Job.SchoolBandLeftOut == day.addDays(-1)) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
         canvas.Font.Color = Qt::black;
@@ -287,28 +274,6 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     }
     canvas.Brush.Color = Qt::white;
     return nameTop + NameLine;
-}
-
-void TForm1::readCalendarWeek()
-{
-    m_calendarWeek = {};
-    if (CalendarPath.isEmpty()) {
-        m_calendar.reset();
-        return;
-    }
-    if (!m_calendar || m_calendar->Path() != CalendarPath)
-        m_calendar = std::make_unique<TOfficeCalendar>(CalendarPath);
-    m_calendarWeek = m_calendar->Week(m_weekFirstDay);
-    if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
-        m_jobNotices << warning;
-}
-
-const TCalendarDay *TForm1::calendarDay(const QDate &day) const
-{
-    if (!m_calendar)
-        return nullptr;
-    const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
-    return index >= 0 && index <= 6 ? &m_calendarWeek[size_t(index)] : nullptr;
 }
 
 int TForm1::drawCalendarNotes(

@@ -67,10 +67,8 @@ void TForm1::Button1Click()
     {
         Word year, month, day;
         DecodeDate(firstDay, year, month, day);
-        m_weekFirstDay = QDate(year, month, day);
+        Job.Begin(QDate(year, month, day), CalendarPath);
     }
-    m_jobNotices.clear();
-    readCalendarWeek();
 
     try {
         printer.BeginDoc();
@@ -84,11 +82,10 @@ void TForm1::Button1Click()
 
             Sheet.SetSlotLength(slotLength(ComboBox1->Text()));
 
-            TSpinEdit *const firstHours[7]
-                = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+            const std::array<TSpinEdit *, 7> firstHours = HourBoxes();
             int left = Sheet.ByWidth(125);
             for (int column = 0; column < 4; ++column) {
-                DrawDayColumn(left, Sheet.ByHeight(200), firstHours[column]);
+                DrawDayColumn(left, Sheet.ByHeight(200), firstHours[size_t(column)]);
                 left += Sheet.ByWidth(1150);
                 nextDay(DateTimePicker1, true);
             }
@@ -100,7 +97,7 @@ void TForm1::Button1Click()
             int bottom = 0;
             left = Sheet.ByWidth(125);
             for (int column = 4; column < 7; ++column) {
-                bottom = DrawDayColumn(left, Sheet.ByWidth(200), firstHours[column]);
+                bottom = DrawDayColumn(left, Sheet.ByWidth(200), firstHours[size_t(column)]);
                 left += Sheet.ByWidth(1150);
                 nextDay(DateTimePicker1, column < 6);
             }
@@ -119,14 +116,15 @@ void TForm1::Button1Click()
             throw;
         }
     } catch (...) {
-        m_weekFirstDay = {};
+        // A failed job's notices go with its error.
+        Job.End();
         DateTimePicker1->SetDate(firstDay);
         restoreOrientation(printer, saved);
         throw;
     }
-    m_weekFirstDay = {};
+    const QStringList notices = Job.End();
     printer.SetOrientation(saved);
-    for (const QString &notice : std::exchange(m_jobNotices, {})) {
+    for (const QString &notice : notices) {
         if (OnSheetNotice)
             OnSheetNotice(notice);
         else

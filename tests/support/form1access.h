@@ -26,18 +26,15 @@ struct TForm1Access {
     // The school holidays the form prints from, instead of the shipped ones read at first print.
     static void SetSchoolHolidays(TForm1 &f, const QByteArray &csv)
     {
-        f.m_schoolHolidays = std::make_unique<TSchoolHolidays>(
+        f.Job.SetSchoolHolidays(
             TSchoolHolidays::Parse("zone,nom,debut,reprise\n" + csv, nullptr).value());
     }
-    static void SetWeekFirstDay(TForm1 &f, const QDate &day) { f.m_weekFirstDay = day; }
-    static bool SchoolHolidaysRead(const TForm1 &f) { return f.m_schoolHolidays != nullptr; }
+    static void SetWeekFirstDay(TForm1 &f, const QDate &day) { f.Job.SetWeekFirstDay(day); }
+    static bool SchoolHolidaysRead(const TForm1 &f) { return f.Job.SchoolHolidaysRead(); }
     // The office's calendar's week from `first`, as if read from a file, for columns drawn
     // alone; a print job reads its own.
     static void SetCalendarWeek(TForm1 &f, const QDate &first, const TCalendarWeek &week)
     {
-        f.m_calendar = std::make_unique<TOfficeCalendar>(
-            TOfficeCalendar::FromData(QByteArray(), QStringLiteral("test.ics")));
-        f.m_calendarWeek = week;
-        f.m_weekFirstDay = first;
+        f.Job.SetCalendarWeek(first, week);
     }
 };
