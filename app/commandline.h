@@ -47,26 +47,13 @@ struct TCommandLine {
     std::optional<QString> Calendar;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
-    // The office's week for this run, each in place of the settings file's value.
-    std::optional<TWeekdayValues<TTimeRange>> Opening;
-    std::optional<TWeekdayValues<QList<TTimeRange>>> Breaks;
-    std::optional<TWeekdayValues<bool>> Closed;
+    // The office's week for this run, each value in place of the settings file's.
+    TOfficeWeekValues OfficeWeek;
     // The settings file is left unread.
     bool NoSettings = false;
 
     // The planning is written or printed without a window.
     bool Batch() const { return Run == Action::Pdf || Run == Action::Print; }
-    // The week with the values given here put in place of its own.
-    TOfficeWeek OfficeWeekOver(TOfficeWeek week) const
-    {
-        if (Opening)
-            SetOpening(week, *Opening);
-        if (Breaks)
-            SetBreaks(week, *Breaks);
-        if (Closed)
-            SetClosed(week, *Closed);
-        return week;
-    }
 };
 
 // Reads the program's arguments, without the program name. Never throws: wrong arguments come

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
+#include "officesettingsfile.h"
 #include "printer.h"
 #include "readablecolor.h"
 #include "regional.h"
@@ -144,8 +145,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         if (!Printer().Printing())
             UpdateDayLetters();
     };
-    TSpinEdit *const hours[7]
-        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    const std::array<TSpinEdit *, 7> hours = HourBoxes();
     for (size_t n = 0; n < 7; ++n)
         hours[n]->OnChange = [this, n] {
             if (!m_presettingHours)
@@ -158,8 +158,7 @@ TForm1::~TForm1()
 {
     // The boxes outlive this part of the window while it is taken down, and a box that loses
     // the focus then may still change its text.
-    for (TSpinEdit *box : { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6,
-             SpinEdit7 })
+    for (TSpinEdit *box : HourBoxes())
         box->OnChange = nullptr;
     DateTimePicker1->OnChange = nullptr;
 }
@@ -214,8 +213,7 @@ void TForm1::PresetHourBoxes(bool all)
     // A print job reads each box while it walks the picker through the week.
     if (Printer().Printing())
         return;
-    TSpinEdit *const hours[7]
-        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    const std::array<TSpinEdit *, 7> hours = HourBoxes();
     const TDateTime firstDay = DateTimePicker1->DateTime();
     m_presettingHours = true;
     for (size_t n = 0; n < 7; ++n) {
@@ -237,12 +235,11 @@ void TForm1::PresetHourBoxes(bool all)
 void TForm1::NameHourBoxes()
 {
     // Seven boxes alike: only their names tell a screen reader's user which day each one sets.
-    TSpinEdit *hours[7]
-        = { SpinEdit1, SpinEdit2, SpinEdit3, SpinEdit4, SpinEdit5, SpinEdit6, SpinEdit7 };
+    const std::array<TSpinEdit *, 7> hours = HourBoxes();
     const TDateTime firstDay = DateTimePicker1->DateTime();
-    for (int n = 0; n < 7; ++n)
+    for (size_t n = 0; n < 7; ++n)
         hours[n]->setAccessibleName(QStringLiteral("Heure de début, ")
-            + FormatDateTime(QStringLiteral("dddd d mmmm"), firstDay + n));
+            + FormatDateTime(QStringLiteral("dddd d mmmm"), firstDay + int(n)));
 }
 
 void TForm1::PrintAndAnnounce()
@@ -265,9 +262,7 @@ void TForm1::RunPrintJob()
         // and more) before anything else it reads: such an error is the slot's. The message
         // stays the job's own; the focus goes back to the field once it is closed, so that a
         // keyboard or screen reader user is where the mend is made, and hears the field named.
-        int minutes = 0;
-        const bool slotRefused = !TryStrToInt(ComboBox1->Text(), minutes) || minutes <= 0
-            || minutes >= 120;
+        const bool slotRefused = !ParseSlot(ComboBox1->Text());
         if (!slotRefused || (!dynamic_cast<const EConvertError *>(&e)
                 && !dynamic_cast<const EMathError *>(&e)))
             throw;

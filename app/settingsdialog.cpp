@@ -52,7 +52,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_slot = new QComboBox(this);
     m_slot->setEditable(true);
     m_slot->addItems({ QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30") });
-    m_slot->setValidator(new QIntValidator(1, 119, m_slot));
+    m_slot->setValidator(new QIntValidator(MinSlotLength, MaxSlotLength, m_slot));
     m_slot->setAccessibleName(QStringLiteral("Durée d'un rendez-vous, en minutes"));
 
     // The office's week, a row per weekday. Its fields are created row by row, so that Tab
@@ -358,9 +358,8 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
     TOfficeSettings s;
     const auto slot = ParseSlot(m_slot->currentText());
     if (!slot) {
-        error = QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : un nombre "
-                               "entier de minutes, de 1 à 119.")
-                    .arg(m_slot->currentText());
+        error = QStringLiteral("« %1 » n'est pas une durée de rendez-vous correcte : %2.")
+                    .arg(m_slot->currentText(), SlotLengthRule());
         field = m_slot;
         return std::nullopt;
     }
@@ -405,11 +404,10 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
         }
         s.Week[i].closed = m_closed[i]->isChecked();
     }
-    if (const auto day = FirstFaultyWeekday(s.Week)) {
-        const QString contradiction = CheckOfficeWeek(s.Week);
-        error = contradiction.left(1).toUpper() + contradiction.mid(1) + u'.';
-        field = s.Week[size_t(*day)].closed ? static_cast<QWidget *>(m_closed[*day])
-                                            : static_cast<QWidget *>(m_breaks[*day]);
+    if (const auto fault = FindWeekFault(s.Week)) {
+        error = fault->Reason.left(1).toUpper() + fault->Reason.mid(1) + u'.';
+        field = s.Week[size_t(fault->Day)].closed ? static_cast<QWidget *>(m_closed[fault->Day])
+                                                  : static_cast<QWidget *>(m_breaks[fault->Day]);
         return std::nullopt;
     }
     s.Zone = THolidayZone(m_zone->currentData().toInt());

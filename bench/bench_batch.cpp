@@ -173,10 +173,10 @@ int main(int argc, char *argv[])
     auto batch = [&](int weeks, const QString &name) {
         TCommandLine commandLine;
         if (officeWeek) {
-            commandLine.Opening = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
-            commandLine.Breaks = ParseBreaks(QStringLiteral(
+            commandLine.OfficeWeek.Opening = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
+            commandLine.OfficeWeek.Breaks = ParseBreaks(QStringLiteral(
                 "lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00"));
-            commandLine.Closed = ParseClosed(QStringLiteral("dim"));
+            commandLine.OfficeWeek.Closed = ParseClosed(QStringLiteral("dim"));
         }
         if (!calendar.isEmpty())
             commandLine.Calendar = calendar;

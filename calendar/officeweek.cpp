@@ -254,38 +254,62 @@ void SetClosed(TOfficeWeek &week, const TWeekdayValues<bool> &closed)
         week[day].closed = closed.days[day].value_or(false);
 }
 
-std::optional<int> FirstFaultyWeekday(const TOfficeWeek &week)
+namespace {
+
+// Why the day's values contradict each other; nothing when they hold together.
+std::optional<QString> dayFault(const TWeekdayHours &hours, int day)
 {
-    for (int day = 0; day < 7; ++day) {
-        const TWeekdayHours &hours = week[size_t(day)];
-        if (hours.closed && hours.opening)
-            return day;
-        if (hours.opening && hours.breaks) {
-            for (const TTimeRange &pause : *hours.breaks) {
-                if (pause.from < hours.opening->from || pause.to > hours.opening->to)
-                    return day;
-            }
+    const QString name = QLatin1String(Names[day]);
+    if (hours.closed && hours.opening)
+        return QStringLiteral("le %1 est fermé mais a des heures d'ouverture (%2)")
+            .arg(name, rangeText(*hours.opening));
+    if (hours.opening && hours.breaks) {
+        for (const TTimeRange &pause : *hours.breaks) {
+            if (pause.from < hours.opening->from || pause.to > hours.opening->to)
+                return QStringLiteral("la pause %1 %2 sort des heures d'ouverture (%3)")
+                    .arg(rangeText(pause), ofDay(day), rangeText(*hours.opening));
         }
     }
     return std::nullopt;
 }
 
-QString CheckOfficeWeek(const TOfficeWeek &week)
+} // namespace
+
+std::optional<TWeekFault> FindWeekFault(const TOfficeWeek &week)
 {
-    const std::optional<int> day = FirstFaultyWeekday(week);
-    if (!day)
-        return QString();
-    const TWeekdayHours &hours = week[size_t(*day)];
-    const QString name = QLatin1String(Names[*day]);
-    if (hours.closed)
-        return QStringLiteral("le %1 est fermé mais a des heures d'ouverture (%2)")
-            .arg(name, rangeText(*hours.opening));
-    for (const TTimeRange &pause : *hours.breaks) {
-        if (pause.from < hours.opening->from || pause.to > hours.opening->to)
-            return QStringLiteral("la pause %1 %2 sort des heures d'ouverture (%3)")
-                .arg(rangeText(pause), ofDay(*day), rangeText(*hours.opening));
+    for (int day = 0; day < 7; ++day) {
+        if (auto reason = dayFault(week[size_t(day)], day))
+            return TWeekFault { day, std::move(*reason) };
     }
-    return QString();
+    return std::nullopt;
+}
+
+TMergedWeek MergeOfficeWeek(TOfficeWeek week, const TOfficeWeekValues &values)
+{
+    if (values.Opening)
+        SetOpening(week, *values.Opening);
+    if (values.Breaks)
+        SetBreaks(week, *values.Breaks);
+    if (values.Closed)
+        SetClosed(week, *values.Closed);
+    TMergedWeek merged;
+    for (int day = 0; day < 7; ++day) {
+        TWeekdayHours &hours = week[size_t(day)];
+        if (!dayFault(hours, day))
+            continue;
+        if (!values.Opening)
+            hours.opening.reset();
+        if (!values.Breaks)
+            hours.breaks.reset();
+        if (!values.Closed)
+            hours.closed = false;
+        if (auto reason = dayFault(hours, day)) {
+            merged.Reset << TWeekFault { day, std::move(*reason) };
+            hours = {};
+        }
+    }
+    merged.Week = week;
+    return merged;
 }
 
 QString FormatOpening(const TOfficeWeek &week)

@@ -49,12 +49,34 @@ void SetOpening(TOfficeWeek &week, const TWeekdayValues<TTimeRange> &opening);
 void SetBreaks(TOfficeWeek &week, const TWeekdayValues<QList<TTimeRange>> &breaks);
 void SetClosed(TOfficeWeek &week, const TWeekdayValues<bool> &closed);
 
-// The first contradiction between the week's values, as a French sentence naming the day (a
-// break outside the opening hours, overlapping breaks, a closed day given hours); empty when
-// there is none.
-QString CheckOfficeWeek(const TOfficeWeek &week);
-// The weekday (0 = Monday) that CheckOfficeWeek's contradiction is about; nothing when none.
-std::optional<int> FirstFaultyWeekday(const TOfficeWeek &week);
+// The three values of the office's week as one source gives them (the settings file, the
+// command line); unset: that source does not give it.
+struct TOfficeWeekValues {
+    std::optional<TWeekdayValues<TTimeRange>> Opening;
+    std::optional<TWeekdayValues<QList<TTimeRange>>> Breaks;
+    std::optional<TWeekdayValues<bool>> Closed;
+
+    bool Given() const { return Opening || Breaks || Closed; }
+};
+
+// A weekday (0 = Monday) whose values contradict each other, and the contradiction as a French
+// phrase naming the day (a break outside the opening hours, a closed day given hours).
+struct TWeekFault {
+    int Day = 0;
+    QString Reason;
+};
+// The first weekday whose values contradict each other; nothing when none does.
+std::optional<TWeekFault> FindWeekFault(const TOfficeWeek &week);
+
+// What MergeOfficeWeek made: the week, and each weekday given its plain column back, with why.
+struct TMergedWeek {
+    TOfficeWeek Week;
+    QList<TWeekFault> Reset;
+};
+// `values` put in place of `week`'s own. Where a weekday's values then contradict each other,
+// the values `values` gives win: the day drops its own others; if the given ones still
+// contradict each other, the day gets its plain column back and is listed in Reset.
+TMergedWeek MergeOfficeWeek(TOfficeWeek week, const TOfficeWeekValues &values);
 
 // The values in the notation that the parsers read back, consecutive equal days joined into a
 // range; empty when no weekday sets the value.

@@ -267,9 +267,21 @@ QString SettingsFilePath()
 std::optional<QString> ParseSlot(const QString &text)
 {
     int minutes = 0;
-    if (!TryStrToInt(text, minutes) || minutes < 1 || minutes >= 120)
+    if (!TryStrToInt(text, minutes) || minutes < MinSlotLength || minutes > MaxSlotLength)
         return std::nullopt;
     return IntToStr(minutes);
+}
+
+QString SlotLengthRule()
+{
+    return QStringLiteral("un nombre entier de minutes, de %1 à %2")
+        .arg(MinSlotLength)
+        .arg(MaxSlotLength);
+}
+
+QString FirstHoursRule()
+{
+    return QStringLiteral("une heure de 0 à 12, ou sept séparées par des virgules");
 }
 
 std::optional<std::array<int, 7>> ParseFirstHours(const QString &text)
@@ -365,14 +377,13 @@ TSettingsRead ReadSettings(const QString &path)
         if (const auto slot = ParseSlot(*value))
             s.Slot = *slot;
         else
-            bad(kSlot, *value, QStringLiteral("un nombre entier de minutes, de 1 à 119"));
+            bad(kSlot, *value, SlotLengthRule());
     }
     if (const auto value = text(kHours)) {
         if (const auto hours = ParseFirstHours(*value))
             s.FirstHours = *hours;
         else
-            bad(kHours, *value,
-                QStringLiteral("une heure de 0 à 12, ou sept séparées par des virgules"));
+            bad(kHours, *value, FirstHoursRule());
     }
     if (const auto value = text(kZone); value && !value->isEmpty()) {
         if (const auto zone = HolidayZoneFromName(*value))
@@ -428,28 +439,30 @@ TSettingsRead ReadSettings(const QString &path)
     }
     // The office's week: a value that cannot be read is left out whole; a day whose values
     // contradict each other gets the plain column back.
+    TOfficeWeekValues week;
     if (const auto value = text(kOpening)) {
-        if (const auto read = ParseOpening(*value); read.error.isEmpty())
-            SetOpening(s.Week, read);
+        if (auto read = ParseOpening(*value); read.error.isEmpty())
+            week.Opening = std::move(read);
         else
             bad(kOpening, *value, read.error);
     }
     if (const auto value = text(kBreaks)) {
-        if (const auto read = ParseBreaks(*value); read.error.isEmpty())
-            SetBreaks(s.Week, read);
+        if (auto read = ParseBreaks(*value); read.error.isEmpty())
+            week.Breaks = std::move(read);
         else
             bad(kBreaks, *value, read.error);
     }
     if (const auto value = text(kClosed)) {
-        if (const auto read = ParseClosed(*value); read.error.isEmpty())
-            SetClosed(s.Week, read);
+        if (auto read = ParseClosed(*value); read.error.isEmpty())
+            week.Closed = std::move(read);
         else
             bad(kClosed, *value, read.error);
     }
-    while (const auto day = FirstFaultyWeekday(s.Week)) {
+    const TMergedWeek merged = MergeOfficeWeek(s.Week, week);
+    s.Week = merged.Week;
+    for (const TWeekFault &fault : merged.Reset) {
         result.Problems << QStringLiteral("%1 ; le %2 garde les réglages d'origine")
-                               .arg(CheckOfficeWeek(s.Week), WeekdayFrenchName(*day));
-        s.Week[size_t(*day)] = {};
+                               .arg(fault.Reason, WeekdayFrenchName(fault.Day));
     }
 
     // Named once each, with the value QSettings keeps: the last one.

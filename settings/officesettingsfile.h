@@ -65,10 +65,17 @@ void WriteSettings(const QString &path, const TOfficeSettings &settings);
 void RemoveSettings(const QString &path);
 
 // The values shared with the command line, checked as the command line checks them.
-// A slot length of 1 to 119 minutes, in its plain decimal form.
+// The slot lengths the sheet lays out: from 0 and from 120 minutes on, an hour holds no row.
+constexpr int MinSlotLength = 1;
+constexpr int MaxSlotLength = 119;
+// A slot length of MinSlotLength to MaxSlotLength minutes, in its plain decimal form.
 std::optional<QString> ParseSlot(const QString &text);
+// What ParseSlot takes, in French: "un nombre entier de minutes, de 1 à 119".
+QString SlotLengthRule();
 // One hour of 0 to 12 for every day, or seven separated by commas.
 std::optional<std::array<int, 7>> ParseFirstHours(const QString &text);
+// What ParseFirstHours takes, in French.
+QString FirstHoursRule();
 // "aucune" or "none", whatever the case: a zone turned off.
 bool IsNoZone(const QString &text);
 // A CUPS destination, QUEUE or QUEUE/INSTANCE, as the spooler spells names.

@@ -60,12 +60,12 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("duplex=%1").arg(*c.Duplex ? "yes" : "no");
     if (c.NoSettings)
         parts << QStringLiteral("no-settings");
-    const TOfficeWeek week = c.OfficeWeekOver({});
-    if (c.Opening)
+    const TOfficeWeek week = MergeOfficeWeek({}, c.OfficeWeek).Week;
+    if (c.OfficeWeek.Opening)
         parts << QStringLiteral("opening=%1").arg(FormatOpening(week));
-    if (c.Breaks)
+    if (c.OfficeWeek.Breaks)
         parts << QStringLiteral("breaks=%1").arg(FormatBreaks(week));
-    if (c.Closed)
+    if (c.OfficeWeek.Closed)
         parts << QStringLiteral("closed=%1").arg(FormatClosed(week));
     return parts.join(u' ');
 }

@@ -249,8 +249,9 @@ void TestOfficeWeek::contradictions()
     QFETCH(QString, error);
 
     const TOfficeWeek office = week(opening, breaks, closed);
-    QCOMPARE(FirstFaultyWeekday(office).value_or(-1), day);
-    const QString message = CheckOfficeWeek(office);
+    const std::optional<TWeekFault> fault = FindWeekFault(office);
+    QCOMPARE(fault ? fault->Day : -1, day);
+    const QString message = fault ? fault->Reason : QString();
     if (error.isEmpty())
         QCOMPARE(message, QString());
     else
