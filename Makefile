@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Developer entry points. Each target installs what is missing first.
-.PHONY: deps build run test test-asan fuzz bench package install clean
+.PHONY: deps build run test test-asan fuzz bench package install format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,6 +39,10 @@ package: deps
 
 install: package
 	$(if $(filter 0,$(shell id -u)),,sudo) apt-get install -y ./build/package/tempadix_*.deb
+
+# Lays out every C++ file as clang-format 14 (Debian 12's, which CI checks with) does.
+format: deps
+	bash scripts/check-format.sh --fix
 
 clean:
 	rm -rf build

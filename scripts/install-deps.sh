@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev libcups2-dev libical-dev cups cups-daemon cups-client cups-bsd cups-core-drivers printer-driver-cups-pdf
   poppler-utils xvfb xauth xdotool x11-utils imagemagick fonts-liberation
   locales desktop-file-utils appstream python3 python3-dateutil python3-holidays python3-xlib dpkg-dev file
-  librsvg2-bin debhelper devscripts lintian appstream-util clang libclang-rt-dev
+  librsvg2-bin debhelper devscripts lintian appstream-util clang libclang-rt-dev clang-format
 )
 
 sudo_cmd=()
