@@ -1,24 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "officecalendar.h"
 
+#include "icalendarfile.h"
 #include "sysutils.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <deque>
-#include <fcntl.h>
 #include <libical/ical.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+using namespace Ics;
 
 namespace {
 
@@ -136,231 +133,6 @@ struct Event {
         return excluded.contains(key) || excludedDays.contains(dayOf(wallOf(t)));
     }
 };
-
-struct ComponentFree {
-    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-struct ParserFree {
-    void operator()(icalparser *p) const { icalparser_free(p); }
-};
-
-// libical reports malformed data through a process-wide error state: keep it from aborting
-// while we read, as its own string parser does.
-class QuietErrors {
-public:
-    QuietErrors() : saved(icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR))
-    {
-        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
-    }
-    ~QuietErrors()
-    {
-        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, saved);
-        icalerror_clear_errno();
-    }
-    QuietErrors(const QuietErrors &) = delete;
-    QuietErrors &operator=(const QuietErrors &) = delete;
-
-private:
-    icalerrorstate saved;
-};
-
-QString quoted(const QString &text)
-{
-    return QStringLiteral("« %1 »").arg(text);
-}
-
-// A line of the file as a warning quotes it: printable, and short.
-QString shownLine(const QByteArray &line)
-{
-    QString text = QString::fromUtf8(line);
-    for (QChar &c : text) {
-        if (!c.isPrint())
-            c = u'?';
-    }
-    if (text.size() > 60)
-        text = text.left(59) + QChar(0x2026);
-    return quoted(text);
-}
-
-QString atLine(int line)
-{
-    return QStringLiteral("à la ligne %1, ").arg(line);
-}
-
-bool placesEvents(const QByteArray &component)
-{
-    return component == "VEVENT" || component == "VTIMEZONE" || component == "STANDARD"
-        || component == "DAYLIGHT";
-}
-
-bool placesTime(const QByteArray &property)
-{
-    static const QByteArray names[] = { "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
-        "RECURRENCE-ID", "TZID", "TZOFFSETFROM", "TZOFFSETTO" };
-    return std::find(std::begin(names), std::end(names), property) != std::end(names);
-}
-
-// The properties of an event that are read: the others are not handed to libical.
-bool readInEvents(QByteArrayView name)
-{
-    static const char *const names[]
-        = { "UID", "SUMMARY", "STATUS", "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
-              "RECURRENCE-ID", "TRANSP", "CATEGORIES", "X-MICROSOFT-CDO-BUSYSTATUS" };
-    return std::any_of(std::begin(names), std::end(names),
-        [&](const char *known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
-}
-
-// A property name as the format writes them: letters, digits and dashes.
-bool isName(QByteArrayView name)
-{
-    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '-';
-    });
-}
-
-struct Calendar {
-    Component root;
-    // The line of each event of the calendar, in their order, for the faults found in them.
-    std::vector<int> eventLines;
-};
-
-// The file's calendars, or why it is refused. Lines are unfolded here rather than by libical
-// so that each one keeps its number for the warning.
-std::vector<Calendar> parseCalendars(const QByteArray &data, QString &fault)
-{
-    if (data.contains('\0')) {
-        fault = QStringLiteral("à la ligne %1, un caractère nul montre que ce n'est pas un "
-                               "fichier texte")
-                    .arg(data.left(data.indexOf('\0')).count('\n') + 1);
-        return {};
-    }
-
-    const QuietErrors quiet;
-    std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
-    std::vector<Calendar> calendars;
-    std::vector<int> eventLines;
-    QList<QByteArray> open;
-    bool begun = false;
-    std::string line; // the logical line handed to libical, its room kept from one to the next
-    // One logical line, its continuation lines unfolded into it.
-    const auto take = [&](QByteArrayView text, int number) -> bool {
-        if (text.trimmed().isEmpty())
-            return true;
-        const qsizetype colon = text.indexOf(':');
-        const qsizetype semicolon = text.indexOf(';');
-        const qsizetype nameEnd
-            = semicolon >= 0 && (colon < 0 || semicolon < colon) ? semicolon : colon;
-        const QByteArrayView name = nameEnd < 0 ? QByteArrayView() : text.first(nameEnd).trimmed();
-        // Only BEGIN and END lines are read here: the others' values are libical's.
-        const bool isBegin = name.compare("BEGIN", Qt::CaseInsensitive) == 0;
-        const bool isEnd = !isBegin && name.compare("END", Qt::CaseInsensitive) == 0;
-        const QByteArray value = !(isBegin || isEnd) || nameEnd < 0
-            ? QByteArray()
-            : text.sliced(nameEnd + 1).trimmed().toByteArray().toUpper();
-        if (!begun && !(isBegin && value == "VCALENDAR")) {
-            fault = QStringLiteral("ce n'est pas un fichier iCalendar, sa ligne %1 est %2 au "
-                                   "lieu de BEGIN:VCALENDAR")
-                        .arg(number)
-                        .arg(shownLine(text.toByteArray()));
-            return false;
-        }
-        begun = true;
-        const QByteArray container = open.isEmpty() ? QByteArray() : open.back();
-        if (isEnd && value != container) {
-            fault = atLine(number)
-                + (container.isEmpty()
-                        ? QStringLiteral("%1 ne ferme aucun BEGIN")
-                              .arg(shownLine(text.toByteArray()))
-                        : QStringLiteral("%1 ne ferme pas le BEGIN:%2 ouvert")
-                              .arg(shownLine(text.toByteArray()), QString::fromUtf8(container)));
-            return false;
-        }
-        // Inside an event, what is never read is not parsed: its other properties, and what
-        // it holds (alarms). Lines that are no property at all still go to libical, which
-        // refuses them.
-        const bool inEvent = open.contains("VEVENT");
-        const bool skipped = inEvent
-            && ((container != "VEVENT" || (isBegin && value != "VEVENT"))
-                || (!isBegin && !isEnd && isName(name) && !readInEvents(name)));
-        if (isBegin)
-            open.push_back(value);
-        else if (isEnd && !open.isEmpty())
-            open.pop_back();
-        if (skipped)
-            return true;
-        if (isBegin && value == "VEVENT" && container == "VCALENDAR")
-            eventLines.push_back(number);
-
-        line.assign(text.data(), size_t(text.size()));
-        if (icalcomponent *done = icalparser_add_line(parser.get(), line.data())) {
-            calendars.push_back({ Component(done), std::move(eventLines) });
-            eventLines.clear();
-        }
-        const bool failed = icalparser_get_state(parser.get()) == ICALPARSER_ERROR;
-        if (failed
-            && (container.isEmpty() || name.isEmpty() || isBegin || isEnd
-                || (placesEvents(container) && placesTime(name.toByteArray().toUpper())))) {
-            fault = atLine(number)
-                + QStringLiteral("%1 est illisible").arg(shownLine(text.toByteArray()));
-            return false;
-        }
-        return true;
-    };
-
-    QByteArray folded; // a logical line made of several physical ones
-    int logicalNumber = 0;
-    int lastNumber = 1; // of the last logical line
-    qsizetype logicalStart = -1, logicalEnd = -1; // the logical line while it is one physical line
-    const auto flush = [&]() -> bool {
-        if (logicalNumber == 0)
-            return true;
-        const bool ok = folded.isNull()
-            ? take(
-                QByteArrayView(data).sliced(logicalStart, logicalEnd - logicalStart), logicalNumber)
-            : take(folded, logicalNumber);
-        folded = QByteArray();
-        lastNumber = logicalNumber;
-        logicalNumber = 0;
-        return ok;
-    };
-    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    int number = 1;
-    for (; at < data.size(); ++number) {
-        qsizetype end = at;
-        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        const qsizetype next
-            = end + (end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
-        // CRLF as the format says, LF as many programs write, a lone CR as a few do.
-        const bool continuation = end > at && (data[at] == ' ' || data[at] == '\t');
-        if (continuation && logicalNumber != 0) {
-            if (folded.isNull())
-                folded = data.mid(logicalStart, logicalEnd - logicalStart);
-            folded.append(data.constData() + at + 1, end - at - 1);
-        } else {
-            if (!flush())
-                return {};
-            logicalNumber = number;
-            logicalStart = at;
-            logicalEnd = end;
-        }
-        at = next;
-    }
-    if (!flush())
-        return {};
-    if (!open.isEmpty()) {
-        fault = QStringLiteral("il s'arrête à la ligne %1 avant END:%2")
-                    .arg(lastNumber)
-                    .arg(QString::fromUtf8(open.back()));
-        return {};
-    }
-    if (calendars.empty())
-        fault = QStringLiteral("il est vide");
-    return calendars;
-}
 
 QString simplified(const char *text)
 {
@@ -623,7 +395,6 @@ struct TOfficeCalendar::Data {
     std::vector<Event> events;
 
     void load();
-    QString readFile(QByteArray &bytes) const;
     QString readEvents();
     std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length);
 
@@ -636,55 +407,6 @@ struct TOfficeCalendar::Data {
     Wall officeWallOf(qint64 moment);
 };
 
-QString TOfficeCalendar::Data::readFile(QByteArray &bytes) const
-{
-    const QByteArray name = QFile::encodeName(path);
-    // Never opened for writing; and a pipe would keep the print waiting.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno == ENOENT
-            ? QStringLiteral("il est introuvable")
-            : QStringLiteral("il n'a pas pu être ouvert (%1)").arg(SystemErrorText(errno));
-    }
-    const auto failed = [fd](const QString &why) {
-        ::close(fd);
-        return why;
-    };
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return failed(QStringLiteral("il n'a pas pu être lu (%1)").arg(SystemErrorText(errno)));
-    if (S_ISDIR(info.st_mode))
-        return failed(QStringLiteral("c'est un dossier"));
-    if (!S_ISREG(info.st_mode))
-        return failed(QStringLiteral("ce n'est pas un fichier ordinaire"));
-    const auto tooLarge = [&](qint64 size) {
-        const QLocale french(QLocale::French, QLocale::France);
-        return failed(QStringLiteral("il pèse %1 Mio, plus que les %2 Mio admis pour un agenda")
-                          .arg(french.toString(double(size) / (1024 * 1024), 'f', 1))
-                          .arg(MaxFileSize / (1024 * 1024)));
-    };
-    if (info.st_size > MaxFileSize)
-        return tooLarge(info.st_size);
-    // The file may grow while it is read: never read more than the limit.
-    bytes.resize(qsizetype(MaxFileSize) + 1);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failed(QStringLiteral("il n'a pas pu être lu (%1)").arg(SystemErrorText(errno)));
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled > MaxFileSize)
-        return tooLarge(filled);
-    bytes.resize(filled);
-    bytes.squeeze();
-    return failed(QString());
-}
-
 void TOfficeCalendar::Data::load()
 {
     read = true;
@@ -696,7 +418,7 @@ void TOfficeCalendar::Data::load()
             fault = QStringLiteral("il pèse plus que les %1 Mio admis pour un agenda")
                         .arg(MaxFileSize / (1024 * 1024));
     } else {
-        fault = readFile(bytes);
+        fault = readCalendarFile(path, bytes);
     }
     if (fault.isEmpty()) {
         calendars = parseCalendars(bytes, fault);
