@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The office calendar asked for one week at a time: the file read once (icalendarfile.cpp), its
+// events once (icalendarevent.cpp), and each week's instances expanded from them here.
 #include "officecalendar.h"
 
 #include "icalendarevent.h"
@@ -9,14 +11,239 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <vector>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using namespace Ics;
 
-struct TOfficeCalendar::Data {
-    QString path;
+namespace {
+
+// The office's wall clock, for the events' times of other zones.
+class OfficeClock {
+public:
+    OfficeClock() = default;
+    explicit OfficeClock(const QTimeZone &zone) : zone(zone) { }
+
+    // The local wall times at which the instance starting at `t` begins and ends, `length`
+    // seconds later.
+    std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length);
+
+private:
+    qint64 momentOf(const icaltimetype &t);
+    Wall officeWallOf(qint64 moment);
+
     QTimeZone zone;
     QTimeZone utc = QTimeZone::utc();
+    // UTC offsets, in seconds east, shared by a whole day that no change of offset cuts: by
+    // zone and wall-clock day for the events' zones, by UTC day for the office's. A day that
+    // a change cuts has none, and each time in it is converted by itself.
+    QHash<std::pair<const icaltimezone *, Wall>, std::optional<int>> eventZoneDays;
+    QHash<Wall, std::optional<int>> officeZoneDays;
+};
+
+std::pair<Wall, Wall> OfficeClock::localSpan(const icaltimetype &t, qint64 length)
+{
+    if (t.is_date || !t.zone)
+        return { wallOf(t), wallOf(t) + length };
+    const qint64 begin = momentOf(t);
+    return { officeWallOf(begin), officeWallOf(begin + length) };
+}
+
+// The moment at which the wall time `t` of its zone comes.
+qint64 OfficeClock::momentOf(const icaltimetype &t)
+{
+    const Wall wall = wallOf(t);
+    const auto convert
+        = [&t](Wall at) { return qint64(icaltime_as_timet_with_zone(timeAt(at, t), t.zone)); };
+    const Wall day = dayOf(wall);
+    auto found = eventZoneDays.constFind({ t.zone, day });
+    if (found == eventZoneDays.constEnd()) {
+        const qint64 first = day - convert(day);
+        const qint64 last = day + Day - 1 - convert(day + Day - 1);
+        found = eventZoneDays.insert(
+            { t.zone, day }, first == last ? std::optional<int>(int(first)) : std::nullopt);
+    }
+    return found.value() ? wall - *found.value() : convert(wall);
+}
+
+// The office's wall time at `moment`.
+Wall OfficeClock::officeWallOf(qint64 moment)
+{
+    const auto offset
+        = [this](qint64 at) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at, utc)); };
+    const Wall day = dayOf(moment);
+    auto found = officeZoneDays.constFind(day);
+    if (found == officeZoneDays.constEnd()) {
+        const int first = offset(day);
+        found = officeZoneDays.insert(
+            day, first == offset(day + Day - 1) ? std::optional<int>(first) : std::nullopt);
+    }
+    return moment + (found.value() ? *found.value() : offset(moment));
+}
+
+// One event's instances put in the days of a week: each once, and none that EXDATE or a
+// RECURRENCE-ID took away. Only the instances starting from `from` to `to`, on the event's own
+// wall clock, are looked at.
+class Placing {
+public:
+    Placing(const Event &event, Wall weekStart, Wall from, Wall to, OfficeClock &clock,
+        TCalendarWeek &week)
+        : from(from), to(to), event(event), weekStart(weekStart), clock(clock), week(week)
+    {
+    }
+
+    // The instance starting at `start`, `length` seconds long.
+    void place(const icaltimetype &start, qint64 length);
+
+    const Wall from;
+    const Wall to;
+
+private:
+    void fill(Wall begin, Wall end);
+
+    const Event &event;
+    const Wall weekStart;
+    OfficeClock &clock;
+    TCalendarWeek &week;
+    QSet<qint64> seen; // instance keys (see Event::key())
+};
+
+void Placing::place(const icaltimetype &start, qint64 length)
+{
+    const Wall own = wallOf(start);
+    if (own < from || own > to)
+        return;
+    const qint64 key = event.key(start);
+    if (event.isExcluded(start, key) || seen.contains(key))
+        return;
+    seen.insert(key);
+    const auto [begin, end] = clock.localSpan(start, length);
+    fill(begin, end);
+}
+
+// The instance from `begin` to `end` on the local wall clock, on each day it covers; one
+// without length on the day it starts.
+void Placing::fill(Wall begin, Wall end)
+{
+    for (int i = 0; i < 7; ++i) {
+        const Wall dayStart = weekStart + i * Day;
+        const Wall dayEnd = dayStart + Day;
+        const bool covers
+            = end > begin ? begin < dayEnd && end > dayStart : begin >= dayStart && begin < dayEnd;
+        if (!covers)
+            continue;
+        if (event.allDay) {
+            week[size_t(i)].notes.append({ event.summary, event.closes, begin < dayStart });
+        } else {
+            const int first = int((std::max(begin, dayStart) - dayStart) / 60);
+            const int last = int((std::min(end, dayEnd) - dayStart) / 60);
+            week[size_t(i)].blocks.append({ first, std::max(first, last), event.summary });
+        }
+    }
+}
+
+// The instances of a rule kept when read, picked for the week without an iterator.
+void placeKept(const std::vector<icaltimetype> &kept, qint64 length, Placing &placing)
+{
+    auto instance = std::lower_bound(kept.begin(), kept.end(), placing.from,
+        [](const icaltimetype &t, Wall wall) { return wallOf(t) < wall; });
+    for (; instance != kept.end() && wallOf(*instance) <= placing.to; ++instance)
+        placing.place(*instance, length);
+}
+
+// The rule's iterator made anew, started at `from` when the event begins before it; false when
+// libical makes none.
+bool restart(Expansion &x, const icalrecurrencetype &rule, const Event &event, Wall from)
+{
+    x = {};
+    x.it.reset(icalrecur_iterator_new(rule, event.start));
+    if (!x.it)
+        return false;
+    if (from > event.first)
+        icalrecur_iterator_set_start(x.it.get(), timeAt(from, event.start));
+    return true;
+}
+
+// The instances kept made to start from `from` and to reach past `to`: those before are let go,
+// and the iterator steps on until the rule ends or MaxStepsPerWeek steps were taken.
+void stepTo(Expansion &x, Wall from, Wall to)
+{
+    x.from = from;
+    while (!x.kept.empty() && wallOf(x.kept.front()) < from)
+        x.kept.pop_front();
+    for (int step = 0;
+         !x.ended && step < MaxStepsPerWeek && (x.kept.empty() || wallOf(x.kept.back()) <= to);
+         ++step) {
+        const icaltimetype next = icalrecur_iterator_next(x.it.get());
+        if (icaltime_is_null_time(next))
+            x.ended = true;
+        else if (wallOf(next) >= from)
+            x.kept.push_back(next);
+    }
+}
+
+// The instances of the event's rule `r` in the week.
+void placeRule(Event &event, size_t r, Placing &placing)
+{
+    if (const auto &kept = event.instances[r]) {
+        placeKept(*kept, event.length, placing);
+        return;
+    }
+    const icalrecurrencetype &rule = event.rules[r];
+    Expansion &x = event.expansions[r];
+    if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < placing.from - Day) {
+        x = {};
+        return;
+    }
+    if ((!x.it || placing.from < x.from) && !restart(x, rule, event, placing.from))
+        return;
+    stepTo(x, placing.from, placing.to);
+    for (const icaltimetype &instance : x.kept) {
+        if (wallOf(instance) > placing.to)
+            break;
+        placing.place(instance, event.length);
+    }
+}
+
+// The instances of `event` in the seven days from `weekStart`: DTSTART, RDATE, then each rule's.
+void placeEvent(Event &event, Wall weekStart, OfficeClock &clock, TCalendarWeek &week)
+{
+    // Wide enough for any two zones' offsets and the longest instance.
+    const Wall from = weekStart - 2 * Day - event.maxLength;
+    const Wall to = weekStart + 7 * Day + 2 * Day;
+    if (event.last < from || event.first > to)
+        return;
+
+    Placing placing(event, weekStart, from, to, clock, week);
+    placing.place(event.start, event.length);
+    for (const Instance &instance : event.extra)
+        placing.place(instance.start, instance.length);
+    event.expansions.resize(event.rules.size());
+    event.instances.resize(event.rules.size());
+    for (size_t r = 0; r < event.rules.size(); ++r)
+        placeRule(event, r, placing);
+}
+
+void sortDays(TCalendarWeek &week)
+{
+    for (TCalendarDay &day : week) {
+        std::stable_sort(
+            day.notes.begin(), day.notes.end(), [](const TCalendarNote &a, const TCalendarNote &b) {
+                return std::pair(!a.continued, a.summary) < std::pair(!b.continued, b.summary);
+            });
+        std::sort(day.blocks.begin(), day.blocks.end(),
+            [](const TCalendarBlock &a, const TCalendarBlock &b) {
+                return std::tie(a.start, a.end, a.summary) < std::tie(b.start, b.end, b.summary);
+            });
+    }
+}
+
+} // namespace
+
+struct TOfficeCalendar::Data {
+    QString path;
+    OfficeClock clock;
     std::optional<QByteArray> data; // read from memory instead of the file
     bool read = false;
     QString warning;
@@ -24,15 +251,6 @@ struct TOfficeCalendar::Data {
     std::vector<Event> events;
 
     void load();
-    std::pair<Wall, Wall> localSpan(const icaltimetype &t, qint64 length);
-
-    // UTC offsets, in seconds east, shared by a whole day that no change of offset cuts: by
-    // zone and wall-clock day for the events' zones, by UTC day for the office's. A day that
-    // a change cuts has none, and each time in it is converted by itself.
-    QHash<std::pair<const icaltimezone *, Wall>, std::optional<int>> eventZoneDays;
-    QHash<Wall, std::optional<int>> officeZoneDays;
-    qint64 momentOf(const icaltimetype &t);
-    Wall officeWallOf(qint64 moment);
 };
 
 void TOfficeCalendar::Data::load()
@@ -61,48 +279,6 @@ void TOfficeCalendar::Data::load()
     }
 }
 
-// The local wall times at which the instance starting at `t` begins and ends, `length` seconds
-// later.
-std::pair<Wall, Wall> TOfficeCalendar::Data::localSpan(const icaltimetype &t, qint64 length)
-{
-    if (t.is_date || !t.zone)
-        return { wallOf(t), wallOf(t) + length };
-    const qint64 begin = momentOf(t);
-    return { officeWallOf(begin), officeWallOf(begin + length) };
-}
-
-// The moment at which the wall time `t` of its zone comes.
-qint64 TOfficeCalendar::Data::momentOf(const icaltimetype &t)
-{
-    const Wall wall = wallOf(t);
-    const auto convert
-        = [&t](Wall at) { return qint64(icaltime_as_timet_with_zone(timeAt(at, t), t.zone)); };
-    const Wall day = dayOf(wall);
-    auto found = eventZoneDays.constFind({ t.zone, day });
-    if (found == eventZoneDays.constEnd()) {
-        const qint64 first = day - convert(day);
-        const qint64 last = day + Day - 1 - convert(day + Day - 1);
-        found = eventZoneDays.insert(
-            { t.zone, day }, first == last ? std::optional<int>(int(first)) : std::nullopt);
-    }
-    return found.value() ? wall - *found.value() : convert(wall);
-}
-
-// The office's wall time at `moment`.
-Wall TOfficeCalendar::Data::officeWallOf(qint64 moment)
-{
-    const auto offset
-        = [this](qint64 at) { return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at, utc)); };
-    const Wall day = dayOf(moment);
-    auto found = officeZoneDays.constFind(day);
-    if (found == officeZoneDays.constEnd()) {
-        const int first = offset(day);
-        found = officeZoneDays.insert(
-            day, first == offset(day + Day - 1) ? std::optional<int>(first) : std::nullopt);
-    }
-    return moment + (found.value() ? *found.value() : offset(moment));
-}
-
 bool TCalendarDay::Closed() const
 {
     return std::any_of(
@@ -114,7 +290,7 @@ TOfficeCalendar::TOfficeCalendar() : d(std::make_unique<Data>()) { }
 TOfficeCalendar::TOfficeCalendar(const QString &path, const QTimeZone &zone) : TOfficeCalendar()
 {
     d->path = path;
-    d->zone = zone.isValid() ? zone : QTimeZone::utc();
+    d->clock = OfficeClock(zone.isValid() ? zone : QTimeZone::utc());
 }
 
 TOfficeCalendar TOfficeCalendar::FromData(
@@ -149,99 +325,9 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
     if (!first.isValid())
         return week;
     const Wall weekStart = wallOf(first.year(), first.month(), first.day(), 0, 0, 0);
-    const Wall weekEnd = weekStart + 7 * Day;
-
     const QuietErrors quiet;
-    for (Event &event : d->events) {
-        // Wide enough for any two zones' offsets and the longest instance.
-        const Wall from = weekStart - 2 * Day - event.maxLength;
-        const Wall to = weekEnd + 2 * Day;
-        if (event.last < from || event.first > to)
-            continue;
-
-        QSet<qint64> seen;
-        const auto place = [&](const icaltimetype &start, qint64 length) {
-            const Wall own = wallOf(start);
-            if (own < from || own > to)
-                return;
-            const qint64 key = event.key(start);
-            if (event.isExcluded(start, key) || seen.contains(key))
-                return;
-            seen.insert(key);
-            const auto [begin, end] = d->localSpan(start, length);
-            for (int i = 0; i < 7; ++i) {
-                const Wall dayStart = weekStart + i * Day;
-                const Wall dayEnd = dayStart + Day;
-                const bool covers = end > begin ? begin < dayEnd && end > dayStart
-                                                : begin >= dayStart && begin < dayEnd;
-                if (!covers)
-                    continue;
-                if (event.allDay) {
-                    week[size_t(i)].notes.append({ event.summary, event.closes, begin < dayStart });
-                } else {
-                    const int first = int((std::max(begin, dayStart) - dayStart) / 60);
-                    const int last = int((std::min(end, dayEnd) - dayStart) / 60);
-                    week[size_t(i)].blocks.append({ first, std::max(first, last), event.summary });
-                }
-            }
-        };
-
-        place(event.start, event.length);
-        for (const Instance &instance : event.extra)
-            place(instance.start, instance.length);
-        event.expansions.resize(event.rules.size());
-        event.instances.resize(event.rules.size());
-        for (size_t r = 0; r < event.rules.size(); ++r) {
-            const icalrecurrencetype &rule = event.rules[r];
-            if (const auto &kept = event.instances[r]) {
-                auto instance = std::lower_bound(kept->begin(), kept->end(), from,
-                    [](const icaltimetype &t, Wall wall) { return wallOf(t) < wall; });
-                for (; instance != kept->end() && wallOf(*instance) <= to; ++instance)
-                    place(*instance, event.length);
-                continue;
-            }
-            Expansion &x = event.expansions[r];
-            if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < from - Day) {
-                x = {};
-                continue;
-            }
-            if (!x.it || from < x.from) {
-                x = {};
-                x.it.reset(icalrecur_iterator_new(rule, event.start));
-                if (!x.it)
-                    continue;
-                if (from > event.first)
-                    icalrecur_iterator_set_start(x.it.get(), timeAt(from, event.start));
-            }
-            x.from = from;
-            while (!x.kept.empty() && wallOf(x.kept.front()) < from)
-                x.kept.pop_front();
-            for (int step = 0; !x.ended && step < MaxStepsPerWeek
-                 && (x.kept.empty() || wallOf(x.kept.back()) <= to);
-                 ++step) {
-                const icaltimetype next = icalrecur_iterator_next(x.it.get());
-                if (icaltime_is_null_time(next))
-                    x.ended = true;
-                else if (wallOf(next) >= from)
-                    x.kept.push_back(next);
-            }
-            for (const icaltimetype &instance : x.kept) {
-                if (wallOf(instance) > to)
-                    break;
-                place(instance, event.length);
-            }
-        }
-    }
-
-    for (TCalendarDay &day : week) {
-        std::stable_sort(
-            day.notes.begin(), day.notes.end(), [](const TCalendarNote &a, const TCalendarNote &b) {
-                return std::pair(!a.continued, a.summary) < std::pair(!b.continued, b.summary);
-            });
-        std::sort(day.blocks.begin(), day.blocks.end(),
-            [](const TCalendarBlock &a, const TCalendarBlock &b) {
-                return std::tie(a.start, a.end, a.summary) < std::tie(b.start, b.end, b.summary);
-            });
-    }
+    for (Event &event : d->events)
+        placeEvent(event, weekStart, d->clock, week);
+    sortDays(week);
     return week;
 }
