@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "icalendarevent.h"
+
+#include "sysutils.h"
+
+#include <QHash>
+
+namespace Ics {
+namespace {
+
+QString simplified(const char *text)
+{
+    return QString::fromUtf8(text ? text : "").simplified();
+}
+
+// Letters without case or accents, for comparing words.
+QString folded(const QString &text)
+{
+    return FoldedName(text).trimmed();
+}
+
+// The closing rule of officecalendar.h.
+bool closesDays(icalcomponent *event)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
+        const QString category = folded(simplified(icalproperty_get_categories(p)));
+        if (category == u"ferme" || category == u"fermeture" || category == u"closed")
+            return true;
+    }
+    if (icalcomponent_get_status(event) == ICAL_STATUS_TENTATIVE)
+        return false;
+    for (icalproperty *p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        if (qstricmp(icalproperty_get_x_name(p), "X-MICROSOFT-CDO-BUSYSTATUS") == 0) {
+            const QByteArray status = QByteArray(icalproperty_get_x(p)).trimmed().toUpper();
+            if (status == "FREE" || status == "TENTATIVE")
+                return false;
+        }
+    }
+    icalproperty *transp = icalcomponent_get_first_property(event, ICAL_TRANSP_PROPERTY);
+    return !transp || icalproperty_get_transp(transp) != ICAL_TRANSP_TRANSPARENT;
+}
+
+// The time zones a calendar's TZID parameters name: its own VTIMEZONE, else one libical knows
+// by that name. Each name is looked up once.
+class ZoneNames {
+public:
+    explicit ZoneNames(icalcomponent *calendar) : calendar(calendar) { }
+
+    // None when neither the calendar nor libical knows the name.
+    const icaltimezone *named(const char *name)
+    {
+        const QByteArray key(name);
+        if (const auto found = zones.constFind(key); found != zones.constEnd())
+            return found.value();
+        const icaltimezone *zone = icalcomponent_get_timezone(calendar, name);
+        if (!zone && *name)
+            zone = icaltimezone_get_builtin_timezone(name);
+        if (!zone && *name)
+            zone = icaltimezone_get_builtin_timezone_from_tzid(name);
+        zones.insert(key, zone);
+        return zone;
+    }
+
+private:
+    icalcomponent *calendar;
+    QHash<QByteArray, const icaltimezone *> zones;
+};
+
+// The VEVENTs of one calendar, as events.
+class EventReader {
+public:
+    explicit EventReader(icalcomponent *calendar) : zones(calendar) { }
+
+    // The event that a VEVENT describes, or false and a fault naming its line.
+    bool read(icalcomponent *component, int line, Event &event, QString &fault);
+    // The instance that a RECURRENCE-ID event replaces, as its master counts instances.
+    std::optional<icaltimetype> replaced(icalcomponent *component, int line, QString &fault);
+
+private:
+    std::optional<icaltimetype> timeOf(
+        icalproperty *p, icaltimetype t, const Event &event, QString &fault);
+    bool readStart(icalcomponent *component, Event &event, QString &fault);
+    bool readLength(icalcomponent *component, Event &event, QString &fault);
+    static void readRules(icalcomponent *component, Event &event);
+    bool readDates(icalcomponent *component, Event &event, QString &fault);
+    bool readDate(icalproperty *p, Event &event, QString &fault);
+    bool readExclusions(icalcomponent *component, Event &event, QString &fault);
+    static qint64 lengthBetween(const icaltimetype &from, icaltimetype to);
+    static void boundCounts(Event &event);
+    static void bound(Event &event);
+
+    ZoneNames zones;
+};
+
+// `fault` set to `why` at the event's line; always false.
+bool refused(const Event &event, const QString &why, QString &fault)
+{
+    fault = atLine(event.line) + why;
+    return false;
+}
+
+bool EventReader::read(icalcomponent *component, int line, Event &event, QString &fault)
+{
+    event.line = line;
+    event.summary = simplified(icalcomponent_get_summary(component));
+    if (!readStart(component, event, fault) || !readLength(component, event, fault))
+        return false;
+    event.maxLength = event.length;
+    event.closes = event.allDay && closesDays(component);
+    readRules(component, event);
+    if (!readDates(component, event, fault) || !readExclusions(component, event, fault))
+        return false;
+    boundCounts(event);
+    bound(event);
+    return true;
+}
+
+// The time `t` of property `p`, in the zone its TZID names; or none, and a fault, when no zone
+// has that name.
+std::optional<icaltimetype> EventReader::timeOf(
+    icalproperty *p, icaltimetype t, const Event &event, QString &fault)
+{
+    if (t.is_date || icaltime_is_utc(t))
+        return t;
+    icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    if (!tzid)
+        return t;
+    const char *name = icalparameter_get_tzid(tzid);
+    if (const icaltimezone *zone = zones.named(name ? name : "")) {
+        t.zone = zone;
+        return t;
+    }
+    refused(event,
+        QStringLiteral("l'événement %1 se rapporte au fuseau horaire %2, ni décrit "
+                       "dans le fichier (VTIMEZONE) ni connu du système")
+            .arg(quoted(event.summary), quoted(simplified(name))),
+        fault);
+    return std::nullopt;
+}
+
+bool EventReader::readStart(icalcomponent *component, Event &event, QString &fault)
+{
+    icalproperty *dtstart = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
+    icalproperty *recurrenceId
+        = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
+    icalproperty *startProperty = dtstart ? dtstart : recurrenceId;
+    if (!startProperty)
+        return refused(event,
+            QStringLiteral("l'événement %1 n'a pas de début (DTSTART)").arg(quoted(event.summary)),
+            fault);
+    const auto start = timeOf(startProperty,
+        dtstart ? icalproperty_get_dtstart(dtstart) : icalproperty_get_recurrenceid(recurrenceId),
+        event, fault);
+    if (!start)
+        return false;
+    if (icaltime_is_null_time(*start) || !icaltime_is_valid_time(*start))
+        return refused(event,
+            QStringLiteral("l'événement %1 n'a pas de début lisible (DTSTART)")
+                .arg(quoted(event.summary)),
+            fault);
+    event.start = *start;
+    event.allDay = start->is_date;
+    return true;
+}
+
+// The length: DTEND, else DURATION, else a day for a date and nothing for a time.
+bool EventReader::readLength(icalcomponent *component, Event &event, QString &fault)
+{
+    if (icalproperty *dtend = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) {
+        const auto end = timeOf(dtend, icalproperty_get_dtend(dtend), event, fault);
+        if (!end)
+            return false;
+        event.length = lengthBetween(event.start, *end);
+    } else if (icalproperty *duration
+        = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
+        event.length = icaldurationtype_as_int(icalproperty_get_duration(duration));
+    } else {
+        event.length = event.allDay ? Day : 0;
+    }
+    if (event.allDay) {
+        // Some programs end a one-day event on its own date.
+        event.length = std::max<qint64>(Day, (event.length + Day - 1) / Day * Day);
+    } else if (event.length < 0) {
+        return refused(event,
+            QStringLiteral("l'événement %1 finit avant de commencer").arg(quoted(event.summary)),
+            fault);
+    }
+    return true;
+}
+
+void EventReader::readRules(icalcomponent *component, Event &event)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
+        icalrecurrencetype rule = icalproperty_get_rrule(p);
+        if (rule.freq != ICAL_NO_RECURRENCE)
+            event.rules.push_back(rule);
+    }
+}
+
+bool EventReader::readDates(icalcomponent *component, Event &event, QString &fault)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY)) {
+        if (!readDate(p, event, fault))
+            return false;
+    }
+    return true;
+}
+
+// One RDATE: a start with the event's length, or a period. One that cannot be read is left
+// out, unless its zone is named nowhere.
+bool EventReader::readDate(icalproperty *p, Event &event, QString &fault)
+{
+    const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
+    Instance instance { value.time, event.length };
+    if (icaltime_is_null_time(value.time)) {
+        instance.start = value.period.start;
+        if (!icaltime_is_null_time(value.period.end))
+            instance.length = -1; // from the end, once the start has its zone
+        else
+            instance.length = icaldurationtype_as_int(value.period.duration);
+    }
+    const auto start = timeOf(p, instance.start, event, fault);
+    if (!start)
+        return false;
+    if (icaltime_is_null_time(*start) || !icaltime_is_valid_time(*start))
+        return true;
+    instance.start = *start;
+    if (instance.length < 0) {
+        icaltimetype end = value.period.end;
+        end.zone = start->zone;
+        instance.length = std::max<qint64>(0, lengthBetween(instance.start, end));
+    }
+    event.maxLength = std::max(event.maxLength, instance.length);
+    instance.start = event.onOwnClock(instance.start);
+    event.extra.push_back(instance);
+    return true;
+}
+
+bool EventReader::readExclusions(icalcomponent *component, Event &event, QString &fault)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY)) {
+        const auto excluded = timeOf(p, icalproperty_get_exdate(p), event, fault);
+        if (!excluded)
+            return false;
+        event.exclude(*excluded);
+    }
+    return true;
+}
+
+std::optional<icaltimetype> EventReader::replaced(
+    icalcomponent *component, int line, QString &fault)
+{
+    icalproperty *p = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
+    if (!p)
+        return std::nullopt;
+    icaltimetype t = icalproperty_get_recurrenceid(p);
+    if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+        tzid && !t.is_date && !icaltime_is_utc(t)) {
+        const char *name = icalparameter_get_tzid(tzid);
+        t.zone = zones.named(name ? name : "");
+        if (!t.zone) {
+            fault = atLine(line)
+                + QStringLiteral("le fuseau horaire %1 n'est ni décrit dans le fichier "
+                                 "(VTIMEZONE) ni connu du système")
+                      .arg(quoted(simplified(name)));
+            return std::nullopt;
+        }
+    }
+    return t;
+}
+
+// Seconds from one time to another: elapsed when both have a zone, on the wall clock when
+// both float.
+qint64 EventReader::lengthBetween(const icaltimetype &from, icaltimetype to)
+{
+    if (from.is_date || to.is_date || !from.zone || !to.zone) {
+        if (!to.zone || to.is_date || from.is_date)
+            return wallOf(to) - wallOf(from);
+        to = icaltime_convert_to_zone(to, const_cast<icaltimezone *>(from.zone));
+        return wallOf(to) - wallOf(from);
+    }
+    return qint64(icaltime_as_timet_with_zone(to, to.zone))
+        - qint64(icaltime_as_timet_with_zone(from, from.zone));
+}
+
+// A rule with COUNT cannot be started in the middle; one with its last instance as UNTIL
+// gives the same instances and can.
+void EventReader::boundCounts(Event &event)
+{
+    event.instances.resize(event.rules.size());
+    for (size_t r = 0; r < event.rules.size(); ++r) {
+        icalrecurrencetype &rule = event.rules[r];
+        if (rule.count <= 0)
+            continue;
+        icalrecur_iterator *it = icalrecur_iterator_new(rule, event.start);
+        std::optional<std::vector<icaltimetype>> &kept = event.instances[r];
+        if (it && rule.count <= MaxKeptInstances)
+            kept.emplace().reserve(size_t(rule.count));
+        icaltimetype last = icaltime_null_time();
+        for (int step = 0; it && step < std::min(rule.count, MaxCountSteps); ++step) {
+            const icaltimetype next = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(next))
+                break;
+            last = next;
+            if (kept)
+                kept->push_back(next);
+        }
+        if (it)
+            icalrecur_iterator_free(it);
+        rule.count = 0;
+        rule.until = icaltime_is_null_time(last) ? event.start : last;
+    }
+}
+
+void EventReader::bound(Event &event)
+{
+    event.first = wallOf(event.start);
+    event.last = event.first;
+    for (const icalrecurrencetype &rule : event.rules) {
+        event.last = icaltime_is_null_time(rule.until) ? Unbounded
+                                                       : std::max(event.last, wallOf(rule.until));
+    }
+    for (const Instance &instance : event.extra) {
+        event.first = std::min(event.first, wallOf(instance.start));
+        event.last = std::max(event.last, wallOf(instance.start));
+    }
+}
+
+} // namespace
+
+QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &events)
+{
+    const QuietErrors quiet;
+    struct Replacement {
+        QByteArray uid;
+        icaltimetype instance;
+    };
+    std::vector<Replacement> replacements;
+    QHash<QByteArray, qsizetype> masters;
+    QString fault;
+    for (const Calendar &calendar : calendars) {
+        icalcomponent *root = calendar.root.get();
+        if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT)
+            continue;
+        EventReader reader(root);
+        const QByteArray calendarKey = QByteArray::number(quintptr(root)) + ' ';
+        size_t index = 0;
+        for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;
+             c = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT), ++index) {
+            // libical keeps the events in the file's order.
+            const int line = index < calendar.eventLines.size() ? calendar.eventLines[index] : 0;
+            const QByteArray uid = calendarKey + QByteArray(icalcomponent_get_uid(c));
+            const std::optional<icaltimetype> replaced = reader.replaced(c, line, fault);
+            if (!fault.isEmpty())
+                return fault;
+            if (replaced)
+                replacements.push_back({ uid, *replaced });
+            if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
+                continue;
+            Event event;
+            if (!reader.read(c, line, event, fault))
+                return fault;
+            if (!replaced && icalcomponent_get_uid(c))
+                masters.insert(uid, qsizetype(events.size()));
+            events.push_back(std::move(event));
+        }
+    }
+    for (const Replacement &r : replacements) {
+        if (const auto master = masters.constFind(r.uid); master != masters.constEnd())
+            events[size_t(master.value())].exclude(r.instance);
+    }
+    return {};
+}
+
+} // namespace Ics
