@@ -352,8 +352,8 @@ TSchoolHolidaysImport ImportSchoolHolidays(const QString &path, const QString &t
                         .arg(file.size / (1024 * 1024)));
     case Fault::CannotOpen:
     case Fault::CannotRead:
-        return fail(QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2.")
-                        .arg(shown, file.reason));
+        return fail(
+            QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2.").arg(shown, file.reason));
     }
     QString why;
     const auto imported = ReadMinistryCalendar(file.bytes, &why);
