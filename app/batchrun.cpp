@@ -7,19 +7,13 @@
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
 #include "schoolholidaysimport.h"
+#include "signalwatch.h"
 #include "spoolerprinter.h"
 #include "sysutils.h"
-#include "termination.h"
 
 #include <QLoggingCategory>
-#include <QSocketNotifier>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -55,76 +49,6 @@ private:
     std::unique_ptr<TPrinter> m_previous;
 };
 
-// While a printing run talks to the spooler, a signal that would end it (Ctrl+C, a closed
-// terminal, kill) is taken as a request to end: the job that the spooler already holds is
-// cancelled, then the program ends of that signal all the same. A second one ends it at once.
-class SpoolerSignals {
-public:
-    SpoolerSignals()
-    {
-        if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-            unsigned char signal = 0;
-            while (::read(s_pipe[0], &signal, 1) == 1)
-                m_signal = signal;
-            SetTerminationRequested(true);
-        });
-        for (int s : { SIGINT, SIGTERM, SIGHUP }) {
-            struct sigaction old { };
-            // A signal the user chose to ignore stays ignored.
-            if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
-                continue;
-            struct sigaction action { };
-            action.sa_handler = caught;
-            action.sa_flags = SA_RESETHAND | SA_RESTART;
-            sigemptyset(&action.sa_mask);
-            sigaction(s, &action, nullptr);
-            m_installed.push_back(s);
-        }
-    }
-    ~SpoolerSignals()
-    {
-        for (int s : m_installed)
-            std::signal(s, SIG_DFL);
-        m_notifier.reset();
-        if (s_pipe[0] >= 0) {
-            ::close(s_pipe[0]);
-            ::close(s_pipe[1]);
-            s_pipe[0] = s_pipe[1] = -1;
-        }
-    }
-    SpoolerSignals(const SpoolerSignals &) = delete;
-    SpoolerSignals &operator=(const SpoolerSignals &) = delete;
-
-    // The signal that asked the run to end, or 0.
-    int Caught() const { return m_signal; }
-    // Ends the program of the signal it was asked to end with, as it would have without us.
-    void EndOfCaughtSignal()
-    {
-        if (!m_signal)
-            return;
-        std::fflush(stderr);
-        std::signal(m_signal, SIG_DFL);
-        std::raise(m_signal);
-    }
-
-private:
-    static void caught(int signal)
-    {
-        const int saved = errno;
-        const auto byte = static_cast<unsigned char>(signal);
-        [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
-        errno = saved;
-    }
-
-    static inline int s_pipe[2] = { -1, -1 };
-    std::unique_ptr<QSocketNotifier> m_notifier;
-    std::vector<int> m_installed;
-    int m_signal = 0;
-};
-
 void printError(const QString &message)
 {
     std::fputs(
@@ -146,7 +70,10 @@ int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
     if (const QString warning = saved.Warning(); !warning.isEmpty())
         printError(warning);
     const TOfficeSettings &settings = saved.Settings;
-    std::optional<SpoolerSignals> interruption;
+    // While a printing run talks to the spooler, a signal that would end it (Ctrl+C, a closed
+    // terminal, kill) is taken as a request to end: the job that the spooler already holds is
+    // cancelled, then the program ends of that signal all the same. A second one ends it at once.
+    std::optional<TSignalWatch> interruption;
     if (commandLine.Run == TCommandLine::Action::Print)
         interruption.emplace();
     try {

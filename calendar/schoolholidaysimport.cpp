@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schoolholidaysimport.h"
 
+#include "outsidefile.h"
 #include "sysutils.h"
 
 #include <QDateTime>
@@ -334,24 +335,28 @@ TSchoolHolidaysImport ImportSchoolHolidays(const QString &path, const QString &t
         result.error = FrenchSpacing(why);
         return result;
     };
-    const QFileInfo info(path);
-    if (!info.exists())
+    using Fault = TOutsideFile::Fault;
+    const TOutsideFile file = ReadOutsideFile(path, kMaxImportSize);
+    switch (file.fault) {
+    case Fault::None:
+        break;
+    case Fault::Missing:
         return fail(QStringLiteral("Le fichier « %1 » n'existe pas.").arg(shown));
-    if (!info.isFile())
+    case Fault::Folder:
+    case Fault::NotRegular:
         return fail(QStringLiteral("« %1 » n'est pas un fichier.").arg(shown));
-    if (info.size() > kMaxImportSize) {
+    case Fault::TooLarge:
         return fail(QStringLiteral("Le fichier « %1 » est trop gros pour un calendrier scolaire "
                                    "(%2 Mo).")
                         .arg(shown)
-                        .arg(info.size() / (1024 * 1024)));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2.")
-                        .arg(shown, file.errorString()));
+                        .arg(file.size / (1024 * 1024)));
+    case Fault::CannotOpen:
+    case Fault::CannotRead:
+        return fail(
+            QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2.").arg(shown, file.reason));
     }
     QString why;
-    const auto imported = ReadMinistryCalendar(file.readAll(), &why);
+    const auto imported = ReadMinistryCalendar(file.bytes, &why);
     if (!imported) {
         return fail(
             QStringLiteral("Le fichier « %1 » n'est pas un calendrier scolaire utilisable : "

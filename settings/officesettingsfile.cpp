@@ -2,19 +2,17 @@
 #include "officesettingsfile.h"
 
 #include "exceptions.h"
+#include "outsidefile.h"
 #include "sysutils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QScopeGuard>
 #include <QSettings>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,50 +81,26 @@ std::optional<bool> parseBool(const QString &text)
     return std::nullopt;
 }
 
-// The file's bytes, read through one descriptor that is checked first: a named pipe would
-// stop the start for ever and a device or a huge file would fill the memory. A problem, in
-// French, when it is not a regular file of a sane size or cannot be read.
+// The file's bytes, or a problem in French when it is not a regular file of a sane size or
+// cannot be read.
 std::optional<QByteArray> readSettingsBytes(const QString &path, QString &problem)
 {
-    const auto unreadable = [&problem](const QString &why) {
-        problem = QStringLiteral("le fichier n'a pas pu être lu (%1)").arg(why);
+    using Fault = TOutsideFile::Fault;
+    TOutsideFile file = ReadOutsideFile(path, kMaxFileSize);
+    switch (file.fault) {
+    case Fault::None:
+        return std::move(file.bytes);
+    case Fault::TooLarge:
+        problem = QStringLiteral("le fichier est trop grand (%1)").arg(file.reason);
         return std::nullopt;
-    };
-    // Without O_NONBLOCK, opening a pipe waits for a writer that never comes.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) // only a link can exist and lead nowhere
-        return unreadable(QStringLiteral("c'est un lien vers un fichier absent"));
-    if (fd < 0)
-        return unreadable(SystemErrorText(errno));
-    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat st { };
-    if (::fstat(fd, &st) != 0)
-        return unreadable(SystemErrorText(errno));
-    if (S_ISDIR(st.st_mode))
-        return unreadable(QStringLiteral("c'est un dossier"));
-    if (!S_ISREG(st.st_mode))
-        return unreadable(QStringLiteral("ce n'est pas un fichier ordinaire"));
-    if (st.st_size > kMaxFileSize) {
-        problem = QStringLiteral("le fichier est trop grand (plus de 1\u00a0Mio)");
-        return std::nullopt;
+    case Fault::Missing: // the caller saw something there: only a link can lead nowhere
+        file.reason = QStringLiteral("c'est un lien vers un fichier absent");
+        break;
+    default:
+        break;
     }
-    // Read to the end, within the bound, in case it grows meanwhile.
-    QByteArray bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return unreadable(SystemErrorText(errno));
-        if (n == 0)
-            return bytes;
-        bytes.append(buffer, n);
-        if (bytes.size() > kMaxFileSize) {
-            problem = QStringLiteral("le fichier est trop grand (plus de 1\u00a0Mio)");
-            return std::nullopt;
-        }
-    }
+    problem = QStringLiteral("le fichier n'a pas pu être lu (%1)").arg(file.reason);
+    return std::nullopt;
 }
 
 // The keys that the file gives more than once, "section/key" as QSettings names them, with how

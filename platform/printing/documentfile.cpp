@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentfile.h"
 
+#include "signalwatch.h"
 #include "sysutils.h"
 
 #include <QDir>
@@ -25,26 +26,15 @@ constexpr qsizetype BufferSize = 64 * 1024;
 char g_pendingPath[PATH_MAX + 1];
 volatile sig_atomic_t g_pending = 0;
 
-void removePendingAndDie(int signal)
+void removePending()
 {
     if (g_pending)
         ::unlink(g_pendingPath);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
 }
 
 void watchSignals(const QByteArray &path)
 {
-    static const bool installed = [] {
-        for (int s : { SIGINT, SIGTERM, SIGHUP }) {
-            struct sigaction old { };
-            // A signal the user chose to ignore stays ignored.
-            if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-                std::signal(s, removePendingAndDie);
-        }
-        return true;
-    }();
-    Q_UNUSED(installed);
+    TSignalWatch::AddCleanup(removePending);
     if (path.size() > PATH_MAX)
         return;
     g_pending = 0;
