@@ -2,18 +2,15 @@
 #include "icalendarfile.h"
 
 #include "officecalendar.h"
+#include "outsidefile.h"
 #include "sysutils.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QList>
 #include <QLocale>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace Ics {
 
@@ -30,51 +27,27 @@ QString atLine(int line)
 QString readCalendarFile(const QString &path, QByteArray &bytes)
 {
     constexpr qint64 MaxFileSize = TOfficeCalendar::MaxFileSize;
-    const QByteArray name = QFile::encodeName(path);
-    // Never opened for writing; and a pipe would keep the print waiting.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return errno == ENOENT
-            ? QStringLiteral("il est introuvable")
-            : QStringLiteral("il n'a pas pu être ouvert (%1)").arg(SystemErrorText(errno));
+    TOutsideFile file = ReadOutsideFile(path, MaxFileSize);
+    switch (file.fault) {
+    case TOutsideFile::Fault::None:
+        bytes = std::move(file.bytes);
+        return QString();
+    case TOutsideFile::Fault::Missing:
+        return QStringLiteral("il est introuvable");
+    case TOutsideFile::Fault::CannotOpen:
+        return QStringLiteral("il n'a pas pu être ouvert (%1)").arg(file.reason);
+    case TOutsideFile::Fault::CannotRead:
+        return QStringLiteral("il n'a pas pu être lu (%1)").arg(file.reason);
+    case TOutsideFile::Fault::Folder:
+    case TOutsideFile::Fault::NotRegular:
+        return file.reason;
+    case TOutsideFile::Fault::TooLarge:
+        break;
     }
-    const auto failed = [fd](const QString &why) {
-        ::close(fd);
-        return why;
-    };
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        return failed(QStringLiteral("il n'a pas pu être lu (%1)").arg(SystemErrorText(errno)));
-    if (S_ISDIR(info.st_mode))
-        return failed(QStringLiteral("c'est un dossier"));
-    if (!S_ISREG(info.st_mode))
-        return failed(QStringLiteral("ce n'est pas un fichier ordinaire"));
-    const auto tooLarge = [&](qint64 size) {
-        const QLocale french(QLocale::French, QLocale::France);
-        return failed(QStringLiteral("il pèse %1 Mio, plus que les %2 Mio admis pour un agenda")
-                          .arg(french.toString(double(size) / (1024 * 1024), 'f', 1))
-                          .arg(MaxFileSize / (1024 * 1024)));
-    };
-    if (info.st_size > MaxFileSize)
-        return tooLarge(info.st_size);
-    // The file may grow while it is read: never read more than the limit.
-    bytes.resize(qsizetype(MaxFileSize) + 1);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return failed(QStringLiteral("il n'a pas pu être lu (%1)").arg(SystemErrorText(errno)));
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled > MaxFileSize)
-        return tooLarge(filled);
-    bytes.resize(filled);
-    bytes.squeeze();
-    return failed(QString());
+    const QLocale french(QLocale::French, QLocale::France);
+    return QStringLiteral("il pèse %1 Mio, plus que les %2 Mio admis pour un agenda")
+        .arg(french.toString(double(file.size) / (1024 * 1024), 'f', 1))
+        .arg(MaxFileSize / (1024 * 1024));
 }
 
 namespace {

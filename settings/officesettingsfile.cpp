@@ -11,9 +11,7 @@
 #include <QHash>
 #include <QSettings>
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
