@@ -72,6 +72,12 @@ QString header(const QDate &day)
 
 const QString Queue = QStringLiteral("tempadix-cli");
 
+// The bound of a wait that follows a run's steps (its lines, its end, its requests passed on,
+// the scheduler's answer to them): each ends with its step, however slowly a busy machine takes
+// it, and only a fault reaches the bound, which leaves the failure told before the test
+// function's own time is out.
+constexpr int RunStepMs = 120000;
+
 // Stands between the program and the scheduler's socket, and holds everything back from the
 // moment a request of the given IPP operation starts (Create-Job, 5, by default; 0: never)
 // until told to let it through: a scheduler that stalls right then. What a client sent before
@@ -106,6 +112,13 @@ public:
     {
         return std::all_of(
             m_pairs.begin(), m_pairs.end(), [](const Pair *pair) { return pair->clientGone; });
+    }
+    // Nothing a client sent is held or waits to be written to the scheduler.
+    bool AllPassedOn() const
+    {
+        return std::all_of(m_pairs.begin(), m_pairs.end(), [](const Pair *pair) {
+            return pair->held.isEmpty() && pair->upstream->bytesToWrite() == 0;
+        });
     }
     void Release()
     {
@@ -744,10 +757,13 @@ void TestBatch::stalledSchedulerKeepsNoJob()
         QStringList { "--printer", Queue, "--date", "2025-03-03" } + arguments);
 
     // The program gives up waiting after its 10 seconds and says so, and that it cancels the
-    // job; then the scheduler answers again.
+    // job; then the scheduler answers again. Its weeks are drawn first, as slowly as a busy
+    // machine makes it; a run that ends instead has what it said compared at once.
     QString err;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (err += QString::fromUtf8(process.readAllStandardError())).count(u'\n') >= 2, 120000);
+        (err += QString::fromUtf8(process.readAllStandardError())).count(u'\n') >= 2
+            || process.state() == QProcess::NotRunning,
+        RunStepMs);
     QVERIFY(stopScheduler ? stopped : relay.Stalled());
     QCOMPARE(err,
         QStringLiteral("tempadix\u00A0: Le document n'a pas pu être imprimé sur "
@@ -759,9 +775,16 @@ void TestBatch::stalledSchedulerKeepsNoJob()
         QVERIFY(scheduler.Resume());
     else
         relay.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    // Then the run's own end is followed: it ends once the cancellation is on its way, maybe
+    // before the relay has passed on the rest of its document; then the relay passes on all it
+    // sent; then the scheduler holds the job cancelled. The relay lives on the test's events:
+    // they run all along, or the scheduler would be left waiting for the document's end.
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, RunStepMs);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(scheduler.WaitForFinishedJobs(1, 20000), qPrintable(scheduler.LogTail()));
+    QTRY_VERIFY_WITH_TIMEOUT(relay.ClientsGone() && relay.AllPassedOn(), RunStepMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(scheduler.WaitForFinishedJobs(1, 0),
+        qPrintable(scheduler.JobsText() + scheduler.LogTail()), RunStepMs);
     const QList<CupsScheduler::Job> jobs = scheduler.Jobs();
     QCOMPARE(jobs.size(), 1);
     QVERIFY(!jobs.first().completed);

@@ -406,6 +406,23 @@ bool CupsScheduler::WaitForFinishedJobs(int count, int timeoutMs)
     }
 }
 
+QString CupsScheduler::JobsText()
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    if (count < 0)
+        return QStringLiteral("the scheduler cannot be asked for its jobs: %1\n")
+            .arg(QString::fromUtf8(cupsLastErrorString()));
+    QString text = QStringLiteral("%1 job(s)\n").arg(count);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("job %1 on %2: %3\n")
+                    .arg(jobs[i].id)
+                    .arg(QString::fromUtf8(jobs[i].dest),
+                        QString::fromUtf8(ippEnumString("job-state", jobs[i].state)));
+    cupsFreeJobs(count, jobs);
+    return text;
+}
+
 QString CupsScheduler::LogTail() const
 {
     if (!m_dir)

@@ -71,6 +71,8 @@ public:
     int JobCount();
     // Waits, within timeoutMs, until the scheduler knows count jobs and all are finished.
     bool WaitForFinishedJobs(int count, int timeoutMs);
+    // Every job and its state, one a line, to explain a wait that failed.
+    QString JobsText();
 
     // The end of the scheduler's error log, to explain a failure.
     QString LogTail() const;
