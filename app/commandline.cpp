@@ -153,7 +153,8 @@ bool take(const GivenOption &o, TCommandLine &result)
         // Read as the window reads the slot text; lengths it cannot print are refused here.
         result.Slot = ParseSlot(o.value);
         if (!result.Slot)
-            error = badValue(o, QStringLiteral("durée de rendez-vous incorrecte"), SlotLengthRule());
+            error
+                = badValue(o, QStringLiteral("durée de rendez-vous incorrecte"), SlotLengthRule());
     } else if (name == QLatin1String("hours")) {
         result.FirstHours = ParseFirstHours(o.value);
         if (!result.FirstHours)
@@ -161,17 +162,18 @@ bool take(const GivenOption &o, TCommandLine &result)
     } else if (name == QLatin1String("opening")) {
         result.OfficeWeek.Opening = ParseOpening(o.value);
         if (!result.OfficeWeek.Opening->error.isEmpty())
-            error = badValue(
-                o, QStringLiteral("heures d'ouverture incorrectes"), result.OfficeWeek.Opening->error);
+            error = badValue(o, QStringLiteral("heures d'ouverture incorrectes"),
+                result.OfficeWeek.Opening->error);
     } else if (name == QLatin1String("breaks")) {
         result.OfficeWeek.Breaks = ParseBreaks(o.value);
         if (!result.OfficeWeek.Breaks->error.isEmpty())
-            error = badValue(o, QStringLiteral("pauses incorrectes"), result.OfficeWeek.Breaks->error);
+            error = badValue(
+                o, QStringLiteral("pauses incorrectes"), result.OfficeWeek.Breaks->error);
     } else if (name == QLatin1String("closed")) {
         result.OfficeWeek.Closed = ParseClosed(o.value);
         if (!result.OfficeWeek.Closed->error.isEmpty())
-            error = badValue(
-                o, QStringLiteral("jours de fermeture incorrects"), result.OfficeWeek.Closed->error);
+            error = badValue(o, QStringLiteral("jours de fermeture incorrects"),
+                result.OfficeWeek.Closed->error);
     } else if (name == QLatin1String("zone")) {
         // "aucune" undoes a zone of the settings file for one run: national holidays only.
         result.Zone

@@ -2,8 +2,8 @@
 #include "form1.h"
 
 #include "announcement.h"
-#include "exceptions.h"
 #include "application.h"
+#include "exceptions.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
 #include "officesettingsfile.h"
@@ -13,8 +13,8 @@
 #include "sysutils.h"
 
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QFont>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -263,8 +263,8 @@ void TForm1::RunPrintJob()
         // stays the job's own; the focus goes back to the field once it is closed, so that a
         // keyboard or screen reader user is where the mend is made, and hears the field named.
         const bool slotRefused = !ParseSlot(ComboBox1->Text());
-        if (!slotRefused || (!dynamic_cast<const EConvertError *>(&e)
-                && !dynamic_cast<const EMathError *>(&e)))
+        if (!slotRefused
+            || (!dynamic_cast<const EConvertError *>(&e) && !dynamic_cast<const EMathError *>(&e)))
             throw;
         Application()->ShowException(e);
         ComboBox1->setFocus(Qt::OtherFocusReason);

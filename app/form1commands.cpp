@@ -201,7 +201,8 @@ QList<QPicture> TForm1::DrawPreview()
 
 void TForm1::PreviewClick()
 {
-    const QString week = FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), DateTimePicker1->DateTime());
+    const QString week
+        = FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), DateTimePicker1->DateTime());
     auto *window = new TPreviewWindow(DrawPreview(), this, week);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->OnPrint = [this] { PrintAndAnnounce(); };

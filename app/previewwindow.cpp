@@ -65,8 +65,7 @@ private:
     TPreviewWindow &m_owner;
 };
 
-TPreviewWindow::TPreviewWindow(
-    const QList<QPicture> &pages, QWidget *parent, const QString &week)
+TPreviewWindow::TPreviewWindow(const QList<QPicture> &pages, QWidget *parent, const QString &week)
     : QDialog(parent), m_pages(pages)
 {
     setWindowTitle(QStringLiteral("Aperçu avant impression — Tempadix"));
@@ -83,8 +82,9 @@ TPreviewWindow::TPreviewWindow(
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->viewport()->installEventFilter(this);
     // The focus starts on the scroll area: unnamed, a screen reader would announce a bare frame.
-    m_scroll->setAccessibleName(week.isEmpty() ? QStringLiteral("Aperçu avant impression")
-                                               : QStringLiteral("Aperçu de la semaine du %1").arg(week));
+    m_scroll->setAccessibleName(week.isEmpty()
+            ? QStringLiteral("Aperçu avant impression")
+            : QStringLiteral("Aperçu de la semaine du %1").arg(week));
     m_scroll->setAccessibleDescription(m_view->accessibleDescription());
 
     m_print = new QPushButton(QStringLiteral("&Imprimer"));

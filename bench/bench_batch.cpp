@@ -173,7 +173,8 @@ int main(int argc, char *argv[])
     auto batch = [&](int weeks, const QString &name) {
         TCommandLine commandLine;
         if (officeWeek) {
-            commandLine.OfficeWeek.Opening = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
+            commandLine.OfficeWeek.Opening
+                = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
             commandLine.OfficeWeek.Breaks = ParseBreaks(QStringLiteral(
                 "lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00"));
             commandLine.OfficeWeek.Closed = ParseClosed(QStringLiteral("dim"));

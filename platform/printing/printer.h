@@ -39,7 +39,8 @@ public:
     // there, ending before x = right: a text too long loses its end to an ellipsis, the suffix
     // is kept whole. Nothing is written where not even the suffix fits.
     virtual void TextOutWithin(
-        int x, int y, int right, const QString &text, const QString &suffix = {}) = 0;
+        int x, int y, int right, const QString &text, const QString &suffix = {})
+        = 0;
     // A line from (x1, y1) to (x2, y2) with the pen.
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
     // Fills left..right, top..bottom with the brush, right and bottom edges excluded.

@@ -51,7 +51,8 @@ const TSpoolerEntry &spooler()
         // code.
         QLibrary library(path);
         library.setLoadHints(QLibrary::PreventUnloadHint);
-        const auto entry = reinterpret_cast<TSpoolerEntryFunction>(library.resolve(SpoolerEntryName));
+        const auto entry
+            = reinterpret_cast<TSpoolerEntryFunction>(library.resolve(SpoolerEntryName));
         if (entry && (loaded = entry()))
             return *loaded;
     }

@@ -61,7 +61,7 @@ TDateTime Date()
         return g_dateSource();
     const QDate today = QDate::currentDate();
     return EncodeDate(static_cast<Word>(today.year()), static_cast<Word>(today.month()),
-                      static_cast<Word>(today.day()));
+        static_cast<Word>(today.day()));
 }
 
 void SetDateSourceForTesting(TDateTime (*source)())
@@ -104,17 +104,33 @@ QString FormatDateTime(const QString &pattern, TDateTime value)
         i += run;
         if (lower == u'd') {
             switch (run) {
-            case 1: out += QString::number(d); break;
-            case 2: out += twoDigits(d); break;
-            case 3: out += fs.ShortDayNames[dow]; break;
-            default: out += fs.LongDayNames[dow]; break;
+            case 1:
+                out += QString::number(d);
+                break;
+            case 2:
+                out += twoDigits(d);
+                break;
+            case 3:
+                out += fs.ShortDayNames[dow];
+                break;
+            default:
+                out += fs.LongDayNames[dow];
+                break;
             }
         } else if (lower == u'm') {
             switch (run) {
-            case 1: out += QString::number(m); break;
-            case 2: out += twoDigits(m); break;
-            case 3: out += fs.ShortMonthNames[m - 1]; break;
-            default: out += fs.LongMonthNames[m - 1]; break;
+            case 1:
+                out += QString::number(m);
+                break;
+            case 2:
+                out += twoDigits(m);
+                break;
+            case 3:
+                out += fs.ShortMonthNames[m - 1];
+                break;
+            default:
+                out += fs.LongMonthNames[m - 1];
+                break;
             }
         } else {
             out += run <= 2 ? twoDigits(y % 100) : QStringLiteral("%1").arg(y, 4, 10, QChar(u'0'));

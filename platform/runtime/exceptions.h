@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 // Errors carry a French message meant for the user; className() names the kind of error
 // in reports such as the start-up failure box.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) { }
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
     const QString &Message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
     virtual const char *className() const noexcept { return "Exception"; }

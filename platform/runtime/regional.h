@@ -7,8 +7,8 @@
 
 // The regional settings that dates are formatted with, read from the system locale at start-up.
 struct TFormatSettings {
-    std::array<QString, 7> LongDayNames;    // index 0 is Sunday
-    std::array<QString, 7> ShortDayNames;   // index 0 is Sunday
+    std::array<QString, 7> LongDayNames; // index 0 is Sunday
+    std::array<QString, 7> ShortDayNames; // index 0 is Sunday
     std::array<QString, 12> LongMonthNames; // index 0 is January
     std::array<QString, 12> ShortMonthNames;
     QChar DateSeparator = u'/';

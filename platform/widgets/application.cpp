@@ -122,15 +122,14 @@ void TApplication::ShowNotice(const QString &notice, bool warning)
 
 QString StartupErrorText(const char *className, const QString &message, const void *address)
 {
-    const QString module = QFileInfo(QCoreApplication::instance()
-                                             ? QCoreApplication::applicationFilePath()
-                                             : QStringLiteral("tempadix"))
-                                   .fileName();
+    const QString module
+        = QFileInfo(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                 : QStringLiteral("tempadix"))
+              .fileName();
     const auto code = static_cast<quint32>(reinterpret_cast<quintptr>(address));
     QString text = QStringLiteral("Exception %1 dans le module %2 à %3.\n%4")
-                           .arg(QString::fromLatin1(className), module,
-                                QStringLiteral("%1").arg(code, 8, 16, QChar(u'0')).toUpper(),
-                                message);
+                       .arg(QString::fromLatin1(className), module,
+                           QStringLiteral("%1").arg(code, 8, 16, QChar(u'0')).toUpper(), message);
     if (!text.endsWith(u'.'))
         text += u'.';
     return text;
@@ -142,7 +141,7 @@ void ReportStartupError(const char *className, const QString &message, bool disp
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     if (displayAvailable && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Erreur de l'application"), text,
-                        QMessageBox::Ok);
+            QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

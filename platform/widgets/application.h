@@ -62,8 +62,7 @@ TApplication *Application();
 
 // Runs an event handler; an error leaving it goes to the application's error box so that
 // no exception ever crosses the event loop.
-template<class F>
-void RunHandler(F &&handler) noexcept
+template<class F> void RunHandler(F &&handler) noexcept
 {
     try {
         handler();

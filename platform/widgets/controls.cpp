@@ -26,7 +26,7 @@ int g_beeps = 0;
 class SpinRepeatStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *ret) const override
+        QStyleHintReturn *ret) const override
     {
         if (hint == SH_SpinBox_ClickAutoRepeatThreshold)
             return 400;
@@ -206,10 +206,7 @@ public:
 
     // Editable text
     void deleteText(int start, int end) override { replaceText(start, end, QString()); }
-    void insertText(int offset, const QString &text) override
-    {
-        replaceText(offset, offset, text);
-    }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int start, int end, const QString &text) override
     {
         const QString all = edit()->text();
@@ -449,10 +446,10 @@ void TSpinEdit::announceClamp(int typed)
     // The box is being left: said once the next control has been read, the change is the last
     // thing heard rather than cut short by it.
     const QString name = accessibleName();
-    const QString said = QStringLiteral("%1 ramené à %2, %3")
-                             .arg(IntToStr(typed), Text(),
-                                 typed > MaxValue ? QStringLiteral("le maximum")
-                                                  : QStringLiteral("le minimum"));
+    const QString said
+        = QStringLiteral("%1 ramené à %2, %3")
+              .arg(IntToStr(typed), Text(),
+                  typed > MaxValue ? QStringLiteral("le maximum") : QStringLiteral("le minimum"));
     const QString message = (name.isEmpty() ? said : name + QStringLiteral(" : ") + said) + u'.';
     QWidget *w = window();
     QTimer::singleShot(0, w, [w, message] { Announce(w, FrenchSpacing(message)); });

@@ -60,7 +60,7 @@ QList<TDateField> DateFields(const QLocale &locale, const QString &format, QDate
             const bool weekday = c == u'd' && token.size() > 2;
             if (!weekday) {
                 const TDateField::Kind kind = c == u'd' ? TDateField::Day
-                        : c == u'M'                     ? TDateField::Month
+                    : c == u'M'                         ? TDateField::Month
                                                         : TDateField::Year;
                 fields.append({ kind, section, position, length });
             }
@@ -72,8 +72,8 @@ QList<TDateField> DateFields(const QLocale &locale, const QString &format, QDate
     return fields;
 }
 
-QDate TDateFieldEntry::Type(TDateField::Kind kind, QDate current, QChar digit, QDate minimum,
-                            QDate maximum, bool &clamped)
+QDate TDateFieldEntry::Type(
+    TDateField::Kind kind, QDate current, QChar digit, QDate minimum, QDate maximum, bool &clamped)
 {
     clamped = false;
     if (!m_digits.isEmpty() && (kind != m_kind || current != m_last))

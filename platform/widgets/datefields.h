@@ -33,7 +33,7 @@ public:
     // year passing through 203 on its way to 2032 keeps 29 February. A day the month lacks
     // becomes the month's last day, and sets clamped once no further digit can change it.
     QDate Type(TDateField::Kind kind, QDate current, QChar digit, QDate minimum, QDate maximum,
-               bool &clamped);
+        bool &clamped);
 
 private:
     QString m_digits;

@@ -60,8 +60,8 @@ TDateTime TDateTimePicker::DateTime() const
 {
     const QDate d = date();
     return ComposeDateTime(EncodeDate(static_cast<Word>(d.year()), static_cast<Word>(d.month()),
-                                      static_cast<Word>(d.day())),
-                           kDesignTimeOfDay);
+                               static_cast<Word>(d.day())),
+        kDesignTimeOfDay);
 }
 
 void TDateTimePicker::SetDate(TDateTime value)
@@ -75,11 +75,11 @@ void TDateTimePicker::DropDown()
 {
     // The same press on the drop-down button, at the field's right end, that a click makes.
     const QPoint at(width() - 4, height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
     QApplication::sendEvent(this, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(this, &release);
 }
 
@@ -134,8 +134,8 @@ bool TDateTimePicker::event(QEvent *event)
         // Tab leaves the field for the next control instead of walking its day, month and
         // year; the arrow keys move between those.
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            const bool forward =
-                    key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            const bool forward
+                = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
             QWidget::focusNextPrevChild(forward);
             return true;
         }
@@ -233,7 +233,7 @@ int TDateTimePicker::fieldAt(int cursor) const
     for (int i = 0; i < all.size(); ++i) {
         const TDateField &f = all.at(i);
         const int distance = cursor < f.start ? f.start - cursor
-                : cursor > f.start + f.length ? cursor - f.start - f.length
+            : cursor > f.start + f.length     ? cursor - f.start - f.length
                                               : 0;
         // On a tie the earlier field wins: the day for a weekday name before it.
         if (distance < bestDistance) {
@@ -251,7 +251,7 @@ void TDateTimePicker::typeDigit(QChar digit)
         return;
     bool clamped = false;
     const QDate typed = m_entry.Type(all.at(std::min(m_field, int(all.size()) - 1)).kind, date(),
-                                     digit, minimumDate(), maximumDate(), clamped);
+        digit, minimumDate(), maximumDate(), clamped);
     if (typed.isValid())
         setDate(typed);
     if (clamped)
@@ -283,8 +283,8 @@ void TDateTimePicker::stepBy(int steps)
 
 void TDateTimePicker::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain =
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool plain
+        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (plain) {
         const int last = int(fields().size()) - 1;
         int next = -1;

@@ -30,8 +30,8 @@ QAccessibleInterface *formAccessible(const QString &className, QObject *object)
 
 TForm::TForm(QWidget *parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                      | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
 {
     static const bool named = (QAccessible::installFactory(formAccessible), true);
     Q_UNUSED(named);

@@ -361,7 +361,8 @@ void tst_Accessibility::menuKeyRequestOpensTheWindowMenu()
         if (opened)
             opened->close();
     });
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), focus->mapToGlobal(QPoint(2, 2)));
+    QContextMenuEvent request(
+        QContextMenuEvent::Keyboard, QPoint(2, 2), focus->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(focus, &request);
     QTest::qWait(300);
     auto *windowMenu = f->findChild<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
@@ -378,10 +379,9 @@ void tst_Accessibility::refusedSlotGetsTheFocusBack_data()
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("error"); // after the field's name
-    QTest::newRow("not a number, Imprimer")
-        << "vingt"
-        << "click"
-        << "'vingt' n'est pas une valeur entière correcte.";
+    QTest::newRow("not a number, Imprimer") << "vingt"
+                                            << "click"
+                                            << "'vingt' n'est pas une valeur entière correcte.";
     QTest::newRow("negative, Ctrl+P") << "-20"
                                       << "Ctrl+P"
                                       << "'-20' n'est pas une durée de rendez-vous correcte.";
@@ -562,10 +562,16 @@ void tst_Accessibility::arrowFieldsReadAsEditableText_data()
     QTest::addColumn<QString>("wordAfter1");
     QTest::addColumn<QString>("charBefore1");
 
-    QTest::newRow("hour box") << "SpinEdit1" << "8" << QVariant(8) << "8" << "" << "8";
+    QTest::newRow("hour box") << "SpinEdit1"
+                              << "8" << QVariant(8) << "8"
+                              << ""
+                              << "8";
     // Day number of 16 December 2026.
-    QTest::newRow("date field") << "DateTimePicker1" << "mercredi 16 décembre 2026"
-                                << QVariant(qint64(2461391)) << "mercredi" << " " << "m";
+    QTest::newRow("date field") << "DateTimePicker1"
+                                << "mercredi 16 décembre 2026" << QVariant(qint64(2461391))
+                                << "mercredi"
+                                << " "
+                                << "m";
 }
 
 void tst_Accessibility::arrowFieldsReadAsEditableText()
@@ -617,8 +623,8 @@ void tst_Accessibility::settingsListsNamedByTheirCaption()
         // Qt names a list after its choice on this desktop: the caption is its name.
         if (auto *list = qobject_cast<QComboBox *>(label->buddy())) {
             const QString name = accessibleName(list);
-            QVERIFY2((!name.isEmpty() && accessibleName(label).startsWith(name))
-                    || list->isEditable(),
+            QVERIFY2(
+                (!name.isEmpty() && accessibleName(label).startsWith(name)) || list->isEditable(),
                 qPrintable(name));
             QCOMPARE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Value),
                 list->currentText());

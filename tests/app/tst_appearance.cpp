@@ -121,8 +121,8 @@ void tst_Appearance::coloursStayReadable_data()
                ->standardPalette();
     QTest::newRow("dark") << makePalette(
         QColor(0x35, 0x35, 0x35), Qt::white, QColor(0x2a, 0x2a, 0x2a));
-    QTest::newRow("Breeze dark") << makePalette(QColor(0x20, 0x23, 0x26), QColor(0xfc, 0xfc, 0xfc),
-        QColor(0x14, 0x16, 0x18));
+    QTest::newRow("Breeze dark") << makePalette(
+        QColor(0x20, 0x23, 0x26), QColor(0xfc, 0xfc, 0xfc), QColor(0x14, 0x16, 0x18));
     QTest::newRow("high contrast, black") << makePalette(Qt::black, Qt::white, Qt::black);
     QTest::newRow("high contrast, white") << makePalette(Qt::white, Qt::black, Qt::white);
 }

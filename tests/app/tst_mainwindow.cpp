@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
-#include "readablecolor.h"
 #include "form1access.h"
 #include "helpwindow.h"
+#include "readablecolor.h"
 #include "recordingprinter.h"
 #include "testsupport.h"
 #include "windowfixture.h"

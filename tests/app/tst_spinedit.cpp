@@ -124,11 +124,16 @@ void tst_SpinEdit::leavingClamps_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("left");
-    QTest::newRow("above the maximum") << "25" << "12";
-    QTest::newRow("below the minimum") << "-3" << "0";
-    QTest::newRow("in range") << "9" << "9";
-    QTest::newRow("sign alone stays") << "-" << "-";
-    QTest::newRow("beyond 32 bits stays") << "99999999999" << "99999999999";
+    QTest::newRow("above the maximum") << "25"
+                                       << "12";
+    QTest::newRow("below the minimum") << "-3"
+                                       << "0";
+    QTest::newRow("in range") << "9"
+                              << "9";
+    QTest::newRow("sign alone stays") << "-"
+                                      << "-";
+    QTest::newRow("beyond 32 bits stays") << "99999999999"
+                                          << "99999999999";
 }
 
 void tst_SpinEdit::leavingClamps()

@@ -34,7 +34,9 @@ QStringList actionTexts(const QMenu &menu)
     QStringList texts;
     for (const QAction *action : menu.actions()) {
         if (!action->isSeparator())
-            texts << QString(action->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            texts << QString(action->text())
+                         .remove(QLatin1Char('&'))
+                         .section(QLatin1Char('\t'), 0, 0);
     }
     return texts;
 }
@@ -60,7 +62,8 @@ QStringList spinBoxMenu()
             menu->close();
         }
     });
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), spin.mapToGlobal(QPoint(1, 1)));
+    QContextMenuEvent event(
+        QContextMenuEvent::Keyboard, QPoint(1, 1), spin.mapToGlobal(QPoint(1, 1)));
     QCoreApplication::sendEvent(&spin, &event);
     return texts;
 }
@@ -68,8 +71,8 @@ QStringList spinBoxMenu()
 QStringList messageBoxButtons()
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tempadix"), QStringLiteral("texte"),
-                    QMessageBox::Ok | QMessageBox::Cancel);
-    return {box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text()};
+        QMessageBox::Ok | QMessageBox::Cancel);
+    return { box.button(QMessageBox::Ok)->text(), box.button(QMessageBox::Cancel)->text() };
 }
 
 } // namespace
@@ -86,12 +89,12 @@ void TestTranslations::qtTexts_data()
     QTest::addColumn<TextsShown>("shown");
     QTest::addColumn<QStringList>("french");
 
-    QTest::newRow("menu d'une zone de saisie")
-            << TextsShown(&lineEditMenu) << QStringList{"Couper", "Copier", "Coller", "Tout sélectionner"};
-    QTest::newRow("menu d'un champ numérique")
-            << TextsShown(&spinBoxMenu) << QStringList{"Couper", "Copier", "Coller", "Augmenter", "Diminuer"};
+    QTest::newRow("menu d'une zone de saisie") << TextsShown(
+        &lineEditMenu) << QStringList { "Couper", "Copier", "Coller", "Tout sélectionner" };
+    QTest::newRow("menu d'un champ numérique") << TextsShown(
+        &spinBoxMenu) << QStringList { "Couper", "Copier", "Coller", "Augmenter", "Diminuer" };
     QTest::newRow("boutons d'une boîte de message")
-            << TextsShown(&messageBoxButtons) << QStringList{"OK", "Annuler"};
+        << TextsShown(&messageBoxButtons) << QStringList { "OK", "Annuler" };
 }
 
 void TestTranslations::qtTexts()
@@ -101,8 +104,9 @@ void TestTranslations::qtTexts()
 
     const QStringList texts = shown();
     for (const QString &text : french) {
-        QVERIFY2(texts.contains(text), qPrintable(QStringLiteral("« %1 » manque parmi : %2")
-                                                          .arg(text, texts.join(QLatin1String(" | ")))));
+        QVERIFY2(texts.contains(text),
+            qPrintable(QStringLiteral("« %1 » manque parmi : %2")
+                           .arg(text, texts.join(QLatin1String(" | ")))));
     }
 }
 

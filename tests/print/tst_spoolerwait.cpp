@@ -203,8 +203,7 @@ void TestSpoolerWait::passwordQueue_data()
     QTest::newRow("right password") << QStringList { "right" } << true << true << ample;
     QTest::newRow("typed for longer than the timeout")
         << QStringList { "slow" } << true << true << 3000;
-    QTest::newRow("wrong, then right")
-        << QStringList { "wrong", "right" } << true << true << ample;
+    QTest::newRow("wrong, then right") << QStringList { "wrong", "right" } << true << true << ample;
     QTest::newRow("Annuler") << QStringList { "cancel" } << true << false << ample;
     QTest::newRow("wrong twice") << QStringList { "wrong", "wrong" } << true << false << ample;
     QTest::newRow("no dialog (batch use)") << QStringList() << false << false << ample;
@@ -283,7 +282,9 @@ void TestSpoolerWait::passwordQueue()
     if (prints) {
         QVERIFY2(m_scheduler->WaitForFinishedJobs(1, 20000), qPrintable(m_scheduler->LogTail()));
         QVERIFY(m_scheduler->Jobs().value(0).completed);
-        QVERIFY(PdfText(m_scheduler->OutputFile(Queue)).simplified().contains(QStringLiteral("Semaine n° 2")));
+        QVERIFY(PdfText(m_scheduler->OutputFile(Queue))
+                    .simplified()
+                    .contains(QStringLiteral("Semaine n° 2")));
     } else {
         QCOMPARE(m_scheduler->JobCount(), 0);
     }

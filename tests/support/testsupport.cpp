@@ -10,11 +10,10 @@ TestEnvironment::TestEnvironment()
     App.SetTitle(QStringLiteral("Tempadix"));
     // The suites have no spooler module beside them: they use the spooler linked into them.
     SetLinkedSpooler(&LinkedSpooler());
-    App.SetMessageBoxHookForTesting(
-            [this](const QString &, const QString &text) {
-                // Suites compare the wording; tst_application checks the boxes' typography.
-                m_errors.append(QString(text).replace(QChar(0x00A0), u' '));
-            });
+    App.SetMessageBoxHookForTesting([this](const QString &, const QString &text) {
+        // Suites compare the wording; tst_application checks the boxes' typography.
+        m_errors.append(QString(text).replace(QChar(0x00A0), u' '));
+    });
 }
 
 TestEnvironment::~TestEnvironment() = default;

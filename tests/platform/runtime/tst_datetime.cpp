@@ -98,8 +98,8 @@ void tst_DateTime::dayOfWeek()
 {
     QFETCH(QDate, date);
     QFETCH(int, weekday);
-    QCOMPARE(DayOfWeek(EncodeDate(Word(date.year()), Word(date.month()), Word(date.day()))),
-             weekday);
+    QCOMPARE(
+        DayOfWeek(EncodeDate(Word(date.year()), Word(date.month()), Word(date.day()))), weekday);
 }
 
 void tst_DateTime::isLeapYear_data()
@@ -128,20 +128,40 @@ void tst_DateTime::formatDateTime_data()
     QTest::addColumn<QString>("text");
 
     const QDate monday(2004, 1, 5);
-    QTest::newRow("long day name") << "fr_FR" << "" << "dddd" << monday << "lundi";
-    QTest::newRow("Sunday") << "fr_FR" << "" << "dddd" << QDate(2004, 1, 11) << "dimanche";
-    QTest::newRow("column header") << "fr_FR" << "" << "dddd d mmm" << monday << "lundi 5 janv.";
-    QTest::newRow("header in August") << "fr_FR" << "" << "dddd d mmm" << QDate(2024, 8, 15)
-                                      << QString::fromUtf8("jeudi 15 août");
-    QTest::newRow("numeric") << "fr_FR" << "" << "dd/mm/yyyy" << monday << "05/01/2004";
-    QTest::newRow("other separator") << "fr_FR" << "." << "dd/mm/yyyy" << monday << "05.01.2004";
-    QTest::newRow("year with zeros") << "fr_FR" << "" << "dd/mm/yyyy" << QDate(476, 9, 4)
-                                     << "04/09/0476";
-    QTest::newRow("short forms") << "fr_FR" << "" << "d/m/yy" << monday << "5/1/04";
-    QTest::newRow("long month") << "fr_FR" << "" << "mmmm" << QDate(2024, 2, 1)
-                                << QString::fromUtf8("février");
-    QTest::newRow("quoted literal") << "fr_FR" << "" << "'le' d" << monday << "le 5";
-    QTest::newRow("English names") << "en_US" << "" << "dddd d mmm" << monday << "Monday 5 Jan";
+    QTest::newRow("long day name") << "fr_FR"
+                                   << ""
+                                   << "dddd" << monday << "lundi";
+    QTest::newRow("Sunday") << "fr_FR"
+                            << ""
+                            << "dddd" << QDate(2004, 1, 11) << "dimanche";
+    QTest::newRow("column header") << "fr_FR"
+                                   << ""
+                                   << "dddd d mmm" << monday << "lundi 5 janv.";
+    QTest::newRow("header in August")
+        << "fr_FR"
+        << ""
+        << "dddd d mmm" << QDate(2024, 8, 15) << QString::fromUtf8("jeudi 15 août");
+    QTest::newRow("numeric") << "fr_FR"
+                             << ""
+                             << "dd/mm/yyyy" << monday << "05/01/2004";
+    QTest::newRow("other separator") << "fr_FR"
+                                     << "."
+                                     << "dd/mm/yyyy" << monday << "05.01.2004";
+    QTest::newRow("year with zeros") << "fr_FR"
+                                     << ""
+                                     << "dd/mm/yyyy" << QDate(476, 9, 4) << "04/09/0476";
+    QTest::newRow("short forms") << "fr_FR"
+                                 << ""
+                                 << "d/m/yy" << monday << "5/1/04";
+    QTest::newRow("long month") << "fr_FR"
+                                << ""
+                                << "mmmm" << QDate(2024, 2, 1) << QString::fromUtf8("février");
+    QTest::newRow("quoted literal") << "fr_FR"
+                                    << ""
+                                    << "'le' d" << monday << "le 5";
+    QTest::newRow("English names") << "en_US"
+                                   << ""
+                                   << "dddd d mmm" << monday << "Monday 5 Jan";
 }
 
 void tst_DateTime::formatDateTime()
@@ -152,9 +172,9 @@ void tst_DateTime::formatDateTime()
     QFETCH(QDate, date);
     QFETCH(QString, text);
     ScopedFormatSettings settings(
-            SettingsFor(locale, separator.isEmpty() ? QChar() : separator.at(0)));
-    const TDateTime value =
-            ComposeDateTime(EncodeDate(Word(date.year()), Word(date.month()), Word(date.day())), 0.468);
+        SettingsFor(locale, separator.isEmpty() ? QChar() : separator.at(0)));
+    const TDateTime value = ComposeDateTime(
+        EncodeDate(Word(date.year()), Word(date.month()), Word(date.day())), 0.468);
     QCOMPARE(FormatDateTime(pattern, value), text);
 }
 
@@ -163,9 +183,15 @@ void tst_DateTime::regionalSettingsFromLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("sunday");
-    QTest::newRow("French") << "fr_FR" << "/" << "dimanche";
-    QTest::newRow("German") << "de_DE" << "." << "Sonntag";
-    QTest::newRow("English") << "en_US" << "/" << "Sunday";
+    QTest::newRow("French") << "fr_FR"
+                            << "/"
+                            << "dimanche";
+    QTest::newRow("German") << "de_DE"
+                            << "."
+                            << "Sonntag";
+    QTest::newRow("English") << "en_US"
+                             << "/"
+                             << "Sunday";
 }
 
 void tst_DateTime::regionalSettingsFromLocale()

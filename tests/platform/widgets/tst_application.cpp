@@ -27,15 +27,21 @@ void tst_Application::errorBoxText_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter gets a full stop") << "Division flottante par zéro"
                                              << "Division flottante par zéro.";
-    QTest::newRow("full stop kept") << "Fin." << "Fin.";
+    QTest::newRow("full stop kept") << "Fin."
+                                    << "Fin.";
     QTest::newRow("quote comes before the full stop")
-            << "'abc' n'est pas une valeur entière correcte'"
-            << "'abc' n'est pas une valeur entière correcte'";
-    QTest::newRow("exclamation mark") << "Attention !" << "Attention !";
-    QTest::newRow("closing bracket") << "Erreur (CUPS)" << "Erreur (CUPS)";
-    QTest::newRow("slash comes after") << "01/01/" << "01/01/.";
-    QTest::newRow("digit") << "Semaine 2" << "Semaine 2.";
-    QTest::newRow("empty") << "" << "";
+        << "'abc' n'est pas une valeur entière correcte'"
+        << "'abc' n'est pas une valeur entière correcte'";
+    QTest::newRow("exclamation mark") << "Attention !"
+                                      << "Attention !";
+    QTest::newRow("closing bracket") << "Erreur (CUPS)"
+                                     << "Erreur (CUPS)";
+    QTest::newRow("slash comes after") << "01/01/"
+                                       << "01/01/.";
+    QTest::newRow("digit") << "Semaine 2"
+                           << "Semaine 2.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_Application::errorBoxText()
@@ -62,10 +68,14 @@ void tst_Application::handlerErrorsReachTheBox()
     TestEnvironment env;
     RunHandler([kind] {
         switch (kind) {
-        case 0: throw EPrinter(QStringLiteral("Impression en cours"));
-        case 1: throw EAbort();
-        case 2: throw std::bad_alloc();
-        default: throw 42;
+        case 0:
+            throw EPrinter(QStringLiteral("Impression en cours"));
+        case 1:
+            throw EAbort();
+        case 2:
+            throw std::bad_alloc();
+        default:
+            throw 42;
         }
     });
     QCOMPARE(env.TakeErrors(), shown);
@@ -94,7 +104,9 @@ void tst_Application::errorBoxLooksAsItShould()
         plain = box->textFormat() == Qt::PlainText;
         box->button(QMessageBox::Ok)->click();
     });
-    RunHandler([] { throw EConvertError(QStringLiteral("'<b>abc</b>' n'est pas une valeur entière correcte")); });
+    RunHandler([] {
+        throw EConvertError(QStringLiteral("'<b>abc</b>' n'est pas une valeur entière correcte"));
+    });
     QCOMPARE(caption, QStringLiteral("Tempadix"));
     QCOMPARE(text, QStringLiteral("'<b>abc</b>' n'est pas une valeur entière correcte."));
     QCOMPARE(icon, QMessageBox::Critical);
@@ -113,11 +125,12 @@ void tst_Application::boxesKeepFrenchSpacing_data()
     QTest::newRow("error box") << false
                                << "Le planning n'a pas pu être enregistré dans « a.pdf » : plein"
                                << "Le planning n'a pas pu être enregistré dans «" + nbsp + "a.pdf"
-                                      + nbsp + "»" + nbsp + ": plein.";
+            + nbsp + "»" + nbsp + ": plein.";
     QTest::newRow("notice") << true << "Valeurs remplacées ; voyez-vous ? Oui !"
-                            << "Valeurs remplacées" + nbsp + "; voyez-vous" + nbsp + "? Oui"
-                                   + nbsp + "!";
-    QTest::newRow("nothing to space") << false << "Impression en cours" << "Impression en cours.";
+                            << "Valeurs remplacées" + nbsp + "; voyez-vous" + nbsp + "? Oui" + nbsp
+            + "!";
+    QTest::newRow("nothing to space") << false << "Impression en cours"
+                                      << "Impression en cours.";
 }
 
 void tst_Application::boxesKeepFrenchSpacing()
@@ -138,8 +151,9 @@ void tst_Application::boxesKeepFrenchSpacing()
 void tst_Application::startupErrorText()
 {
     const QString text = StartupErrorText("EOSError", QStringLiteral("Pas d'affichage"),
-                                          reinterpret_cast<const void *>(quintptr(0x4a2b)));
-    QVERIFY2(text.startsWith(QStringLiteral("Exception EOSError dans le module ")), qPrintable(text));
+        reinterpret_cast<const void *>(quintptr(0x4a2b)));
+    QVERIFY2(
+        text.startsWith(QStringLiteral("Exception EOSError dans le module ")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral(" à 00004A2B.\nPas d'affichage.")), qPrintable(text));
 }
 
