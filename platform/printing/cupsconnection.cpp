@@ -18,6 +18,11 @@ using Clock = std::chrono::steady_clock;
 
 // How often a silent connection asks whether it should go on waiting.
 constexpr double PollSeconds = 0.25;
+// The same, while an answer must be had. libcups reads the body of an answer whose header has
+// come with one wait of that length, without asking: a scheduler that sends its header, then
+// its body a moment later, as a busy one does, would otherwise have the answer thrown away, and
+// with it the number of a job that it has created. Short enough to keep the grace below.
+constexpr double KeepWaitingPollSeconds = 10.0;
 // How long abandoned work that must still reach the spooler goes on trying.
 constexpr auto AbandonedGrace = std::chrono::minutes(2);
 // How long a terminating program lets abandoned work send what it must.
@@ -236,8 +241,17 @@ http_t *TSpoolerExchange::Connect()
     m_http = httpConnect2(
         cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (m_http)
-        httpSetTimeout(m_http, PollSeconds, &TSpoolerExchange::stillWaiting, this);
+        httpSetTimeout(m_http, m_keepWaiting.load() ? KeepWaitingPollSeconds : PollSeconds,
+            &TSpoolerExchange::stillWaiting, this);
     return m_http;
+}
+
+void TSpoolerExchange::SetKeepWaiting(bool keep)
+{
+    m_keepWaiting.store(keep);
+    if (m_http)
+        httpSetTimeout(m_http, keep ? KeepWaitingPollSeconds : PollSeconds,
+            &TSpoolerExchange::stillWaiting, this);
 }
 
 void TSpoolerExchange::Answered()

@@ -57,8 +57,10 @@ public:
     // The spooler answered: the wait for the next answer starts over.
     void Answered();
     // While set, an abandoned exchange still waits for the spooler (a job whose creation is
-    // under way must learn its number to be cancelled); otherwise it gives up at once.
-    void SetKeepWaiting(bool keep) { m_keepWaiting.store(keep); }
+    // under way must learn its number to be cancelled); otherwise it gives up at once. While
+    // set, an answer that comes in pieces is also waited for piece by piece as long as the
+    // spooler itself is.
+    void SetKeepWaiting(bool keep);
     // Whatever must reach the spooler has been sent: a terminating program need not wait.
     void Settle();
 
