@@ -133,6 +133,9 @@ public:
         m_connectionCount = count;
         m_onConnection = std::move(then);
     }
+    // The answer to the stalled request comes in two pieces: its header, then its body ms
+    // later, as from a busy scheduler.
+    void DelayAnswerBody(int ms) { m_answerBodyDelayMs = ms; }
 
 private:
     struct Pair {
@@ -140,15 +143,17 @@ private:
         QLocalSocket *upstream;
         QByteArray held;
         QByteArray seen; // the request's start, to find its operation
+        QByteArray answer; // an answer held back until its body is due
         bool clientGone = false;
         bool stalled = false; // the connection whose request stalled
+        enum { WholeAnswers, HeaderAwaited, BodyHeld } answerStage = WholeAnswers;
     };
     // What a socket takes before its writer waits.
     static constexpr qint64 Capacity = 256 * 1024;
 
     void relay(QLocalSocket *client)
     {
-        auto *pair = new Pair { client, new QLocalSocket(this), {}, {} };
+        auto *pair = new Pair { client, new QLocalSocket(this), {}, {}, {} };
         m_pairs.append(pair);
         client->setReadBufferSize(Capacity);
         pair->upstream->connectToServer(m_scheduler);
@@ -160,11 +165,36 @@ private:
         });
         if (m_pairs.size() == m_connectionCount && m_onConnection)
             m_onConnection();
-        connect(pair->upstream, &QLocalSocket::readyRead, this, [pair] {
-            const QByteArray answer = pair->upstream->readAll();
-            if (!pair->clientGone)
-                pair->client->write(answer);
+        connect(pair->upstream, &QLocalSocket::readyRead, this, [this, pair] {
+            pair->answer += pair->upstream->readAll();
+            if (pair->answerStage == Pair::BodyHeld)
+                return;
+            if (pair->answerStage == Pair::HeaderAwaited) {
+                // Past an interim 100 Continue, up to the end of the final header.
+                static const QRegularExpression header(QStringLiteral(
+                    "HTTP/1\\.[01] [2-9][0-9][0-9][^\\r]*\\r\\n(?:[^\\r]+\\r\\n)*\\r\\n"));
+                const QRegularExpressionMatch match
+                    = header.match(QString::fromLatin1(pair->answer));
+                if (!match.hasMatch())
+                    return;
+                pair->answerStage = Pair::BodyHeld;
+                answerToClient(pair, match.capturedEnd());
+                QTimer::singleShot(m_answerBodyDelayMs, this, [this, pair] {
+                    pair->answerStage = Pair::WholeAnswers;
+                    answerToClient(pair, pair->answer.size());
+                });
+                return;
+            }
+            answerToClient(pair, pair->answer.size());
         });
+    }
+
+    void answerToClient(Pair *pair, qsizetype length)
+    {
+        const QByteArray answer = pair->answer.left(length);
+        pair->answer.remove(0, length);
+        if (!pair->clientGone)
+            pair->client->write(answer);
     }
 
     void take(Pair *pair)
@@ -182,6 +212,8 @@ private:
         if (!m_released && m_operation && QString::fromLatin1(pair->seen).contains(request)) {
             m_stalled = true;
             pair->stalled = true;
+            if (m_answerBodyDelayMs)
+                pair->answerStage = Pair::HeaderAwaited;
         }
         pair->held += data;
         flush(pair);
@@ -206,6 +238,7 @@ private:
     bool m_released = false; // a scheduler stalls once
     int m_connectionCount = 0;
     std::function<void()> m_onConnection;
+    int m_answerBodyDelayMs = 0;
 };
 
 } // namespace
@@ -728,10 +761,14 @@ void TestBatch::stalledSchedulerKeepsNoJob_data()
 {
     QTest::addColumn<bool>("stopScheduler");
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("answers held from the job's request") << false << QStringList {};
+    QTest::addColumn<int>("answerBodyDelayMs");
+    QTest::newRow("answers held from the job's request") << false << QStringList {} << 0;
     // Then the request that creates the job has been sent and waits in the scheduler's socket.
     QTest::newRow("scheduler stopped 10 ms after the third connection, 1000 weeks")
-        << true << QStringList { "--weeks", "1000" };
+        << true << QStringList { "--weeks", "1000" } << 0;
+    // The job's number is in the body: the job is created whether or not it is read.
+    QTest::newRow("job's answer held, then its body a second after its header")
+        << false << QStringList {} << 1000;
 }
 
 // The job requested when the scheduler stalled is cancelled before the run ends: a batch run
@@ -741,10 +778,12 @@ void TestBatch::stalledSchedulerKeepsNoJob()
 {
     QFETCH(bool, stopScheduler);
     QFETCH(QStringList, arguments);
+    QFETCH(int, answerBodyDelayMs);
     CupsScheduler scheduler;
     if (!startScheduler(scheduler))
         return;
     StallingRelay relay(QFile::decodeName(qgetenv("CUPS_SERVER")), stopScheduler ? 0 : 5);
+    relay.DelayAnswerBody(answerBodyDelayMs);
     bool stopped = false;
     if (stopScheduler)
         relay.OnConnection(
