@@ -284,8 +284,7 @@ qint64 EventReader::lengthBetween(const icaltimetype &from, icaltimetype to)
         to = icaltime_convert_to_zone(to, const_cast<icaltimezone *>(from.zone));
         return wallOf(to) - wallOf(from);
     }
-    return qint64(icaltime_as_timet_with_zone(to, to.zone))
-        - qint64(icaltime_as_timet_with_zone(from, from.zone));
+    return momentIn(to.zone, wallOf(to)) - momentIn(from.zone, wallOf(from));
 }
 
 // A rule with COUNT cannot be started in the middle; one with its last instance as UNTIL
@@ -375,6 +374,32 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
             events[size_t(master.value())].exclude(r.instance);
     }
     return {};
+}
+
+// libical takes the offset after the change both in a gap and in a repeated hour: an hour off
+// either way.
+qint64 momentIn(const icaltimezone *zone, Wall wall)
+{
+    icaltimezone *utc = icaltimezone_get_utc_timezone();
+    const auto offsetAt = [zone, utc](qint64 moment) {
+        icaltimetype at = icaltime_from_timet_with_zone(time_t(moment), 0, utc);
+        return qint64(icaltimezone_get_utc_offset_of_utc_time(
+            const_cast<icaltimezone *>(zone), &at, nullptr));
+    };
+    // The moment of a wall time is within 14 hours of it taken as UTC: offsets a day and more
+    // away are those before and after any change that could touch it.
+    constexpr qint64 Around = 30 * 3600;
+    const qint64 before = offsetAt(wall - Around);
+    const qint64 after = offsetAt(wall + Around);
+    if (before == after && offsetAt(wall - before) == before)
+        return wall - before;
+    const bool beforeHolds = offsetAt(wall - before) == before;
+    const bool afterHolds = offsetAt(wall - after) == after;
+    if (beforeHolds && afterHolds)
+        return std::min(wall - before, wall - after);
+    if (afterHolds)
+        return wall - after;
+    return wall - before; // in the gap, or before it
 }
 
 } // namespace Ics

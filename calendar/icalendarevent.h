@@ -139,4 +139,9 @@ struct Event {
 // file is refused, empty when it was read.
 QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &events);
 
+// The moment at which the wall time `wall` comes in `zone`. A time that a change of offset
+// skips is read with the offset before the gap, a time it repeats at its first coming (RFC 5545,
+// 3.3.5).
+qint64 momentIn(const icaltimezone *zone, Wall wall);
+
 } // namespace Ics

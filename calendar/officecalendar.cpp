@@ -54,8 +54,7 @@ std::pair<Wall, Wall> OfficeClock::localSpan(const icaltimetype &t, qint64 lengt
 qint64 OfficeClock::momentOf(const icaltimetype &t)
 {
     const Wall wall = wallOf(t);
-    const auto convert
-        = [&t](Wall at) { return qint64(icaltime_as_timet_with_zone(timeAt(at, t), t.zone)); };
+    const auto convert = [&t](Wall at) { return momentIn(t.zone, at); };
     const Wall day = dayOf(wall);
     auto found = eventZoneDays.constFind({ t.zone, day });
     if (found == eventZoneDays.constEnd()) {

@@ -170,6 +170,26 @@ void TestOfficeCalendar::week_data()
                "0:00-12:00 Séminaire", "10:00-10:00 Rappel", "1:30-3:30 Maintenance",
                "22:00-24:00 Garde de nuit" };
 
+    // A time the change of offset skips is read with the offset before it, a repeated one at its
+    // first coming: Paris at 2:00, São Paulo's former changes at midnight.
+    QTest::newRow("clock changes: Paris, in the skipped hour")
+        << "clock-changes.ics"
+        << "Europe/Paris" << QDate(2027, 3, 22)
+        << QStringList { "", "", "", "", "", "", "3:30-4:30 Dans le saut" };
+    QTest::newRow("clock changes: Paris, in the repeated hour")
+        << "clock-changes.ics"
+        << "Europe/Paris" << QDate(2027, 10, 25)
+        << QStringList { "", "", "", "", "", "", "2:30-3:30 Heure doublée" };
+    QTest::newRow("clock changes: São Paulo, the skipped midnight")
+        << "clock-changes.ics"
+        << "America/Sao_Paulo" << QDate(2018, 10, 29)
+        << QStringList { "", "", "", "", "", "", "1:30-2:30 Minuit sauté" };
+    QTest::newRow("clock changes: São Paulo, the repeated hour before midnight")
+        << "clock-changes.ics"
+        << "America/Sao_Paulo" << QDate(2018, 2, 12)
+        << QStringList { "", "", "", "", "", "23:30-24:00 Minuit doublé",
+               "0:00-0:30 Minuit doublé" };
+
     // CRLF, a byte order mark, a folded summary; faults in lines that place nothing.
     QTest::newRow("lenient: faults elsewhere cost nothing")
         << "lenient.ics"
