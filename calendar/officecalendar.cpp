@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -273,8 +274,14 @@ void TOfficeCalendar::Data::load()
     if (!fault.isEmpty()) {
         calendars.clear();
         events.clear();
-        warning = FrenchSpacing(QStringLiteral("Le fichier d'agenda « %1 » est ignoré : %2.")
-                                    .arg(QDir::toNativeSeparators(path), fault));
+        // A path is shown whole; a text longer than any path the system takes is no name to
+        // look for, and only its start is quoted.
+        const QString shown = QDir::toNativeSeparators(path);
+        warning
+            = FrenchSpacing(QStringLiteral("Le fichier d'agenda %1 est ignoré : %2.")
+                                .arg(shown.size() <= PATH_MAX ? QStringLiteral("« %1 »").arg(shown)
+                                                              : QuotedExcerpt(shown),
+                                    fault));
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "officeweek.h"
 
+#include "sysutils.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -10,9 +12,10 @@ const char *const Abbreviations[7] = { "lun", "mar", "mer", "jeu", "ven", "sam",
 const char *const Names[7]
     = { "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche" };
 
+// A whole value or a part of one: a value of a megabyte must not make a message of a megabyte.
 QString quoted(const QString &text)
 {
-    return QStringLiteral("« %1 »").arg(text);
+    return QuotedExcerpt(text);
 }
 
 std::optional<int> weekday(const QString &text)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSettings>
 #include <algorithm>
 #include <string_view>
@@ -35,6 +36,10 @@ const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers,
 // several times its size in memory.
 constexpr qint64 kMaxFileSize = 1024 * 1024;
 
+// No value of the office's is anywhere near this long (a path, a week's hours); one that is has
+// nothing to read, and reading it would only make long messages and a slow start.
+constexpr qsizetype kMaxValueLength = 64 * 1024;
+
 // At most this many unknown keys are named: a file of junk must not make a box taller than the
 // screen.
 constexpr int kUnknownKeysShown = 5;
@@ -51,12 +56,7 @@ QString shownKey(const QString &key)
 // Whatever the file holds, shown without control characters and at a readable length.
 QString shownText(const QString &text)
 {
-    QString shown;
-    for (const QChar c : text)
-        shown.append(c.isPrint() ? c : QChar(u'?'));
-    if (shown.size() > 40)
-        shown = shown.left(39) + u'…';
-    return QStringLiteral("« %1 »").arg(shown);
+    return QuotedExcerpt(text);
 }
 
 // QSettings gives an unquoted value with commas as a list; the file's text is wanted here.
@@ -284,7 +284,15 @@ TSettingsRead ReadSettings(const QString &path)
         const QString name = QLatin1String(key);
         if (!file.contains(name))
             return std::nullopt;
-        return rawText(file.value(name)).trimmed();
+        QString value = rawText(file.value(name)).trimmed();
+        if (value.size() > kMaxValueLength) {
+            result.Problems << QStringLiteral("%1 : valeur de %2 caractères, ignorée (%3 au plus)")
+                                   .arg(shownKey(name),
+                                       QLocale(QLocale::French).toString(value.size()),
+                                       QLocale(QLocale::French).toString(kMaxValueLength));
+            return std::nullopt;
+        }
+        return value;
     };
 
     if (const auto value = text(kSlot)) {

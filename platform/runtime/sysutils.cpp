@@ -4,6 +4,7 @@
 #include "exceptions.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -282,4 +283,25 @@ QString FrenchSpacing(const QString &text)
     result.replace(QStringLiteral("« "), QStringLiteral("«\u00A0"));
     result.replace(QStringLiteral(" »"), QStringLiteral("\u00A0»"));
     return result;
+}
+
+QString QuotedExcerpt(const QString &text)
+{
+    constexpr qsizetype Shown = 60;
+    QString shown;
+    shown.reserve(std::min(text.size(), Shown) + 1);
+    for (qsizetype i = 0; i < text.size() && i < Shown; ++i) {
+        const QChar c = text[i];
+        // A pair cut in two by the limit would leave half a character.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            if (i + 1 >= Shown)
+                break;
+            shown.append(c).append(text[++i]);
+            continue;
+        }
+        shown.append(c.isPrint() ? c : QChar(u'?'));
+    }
+    if (shown.size() < text.size())
+        shown.append(u'…');
+    return QStringLiteral("« %1 »").arg(shown);
 }

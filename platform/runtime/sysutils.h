@@ -34,6 +34,10 @@ QString ExtractFilePath(const QString &path);
 // French typography for the program's own texts: a non-breaking space, where a plain one
 // stood, before « : ; ? ! » and inside « ».
 QString FrenchSpacing(const QString &text);
+// A value someone typed, as a message quotes it: « in French quotes », control characters as
+// "?", and only its first 60 characters ("…" after them), so that a value of a megabyte makes a
+// message of a line.
+QString QuotedExcerpt(const QString &text);
 // Lower case without accents, for comparing names as people type them ("Réunion", "reunion"):
 // the decomposed form keeps the base letter and drops the mark.
 QString FoldedName(const QString &text);

@@ -268,6 +268,16 @@ void TestSettings::readsSettingsFiles_data()
         QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex="));
     row("1 MiB and one byte", oneMebibyte + '\n', Defaults,
         { "le fichier est trop grand (plus de 1\u00a0Mio)" });
+    // A message quotes the start of a long value only; past 64 KiB a value is not read at all.
+    const QByteArray longHours = "lun=8" + QByteArray(1000, '0') + "-9";
+    row("a long bad value, quoted by its start", "[planning]\nopening=" + longHours + "\n",
+        Defaults,
+        { "[planning] opening = « lun=8" + QString(55, u'0') + "… » : « 8" + QString(59, u'0')
+            + "… » n'est pas une heure" });
+    row("a value over 64 KiB", "[planning]\nslot=15\ncalendar=" + QByteArray(70000, 'x') + "\n",
+        QStringLiteral("slot=15 hours=8 zone= names=no weeks=tempadix printer= duplex="),
+        { "[planning] calendar : valeur de 70\u202f000 caractères, ignorée (65\u202f536 au "
+          "plus)" });
     // The reader keeps the last one; the user is told which.
     row("a key twice", "[planning]\nslot=15\nhours=9\nslot=30\n",
         QStringLiteral("slot=30 hours=9 zone= names=no weeks=tempadix printer= duplex="),
@@ -339,6 +349,9 @@ void TestSettings::readsSettingsFiles()
         QCOMPARE(warning, QString());
     } else {
         QVERIFY2(read.Problems.size() == problems.size(), qPrintable(warning));
+        // However long the values, each problem stays a line a box can show.
+        for (const QString &problem : read.Problems)
+            QVERIFY2(problem.size() <= 300, qPrintable(problem.left(300)));
         for (const QString &problem : problems)
             QVERIFY2(warning.contains(problem), qPrintable(warning));
         QVERIFY(warning.startsWith(QStringLiteral("Le fichier de réglages « %1 »").arg(path())));
