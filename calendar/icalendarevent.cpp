@@ -4,6 +4,8 @@
 #include "sysutils.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cstdlib>
 
 namespace Ics {
 namespace {
@@ -94,6 +96,18 @@ private:
     ZoneNames zones;
 };
 
+// libical's own count of seconds is an int: a duration of more than 68 years comes back
+// negative, and the event seemed to end before it starts.
+qint64 seconds(const icaldurationtype &d)
+{
+    const qint64 length = qint64(d.weeks) * 7 * Day + qint64(d.days) * Day + qint64(d.hours) * 3600
+        + qint64(d.minutes) * 60 + qint64(d.seconds);
+    return d.is_neg ? -length : length;
+}
+
+// No office's event lasts longer; past it an event is a mistake of its program's.
+constexpr qint64 MaxLength = qint64(100) * 366 * Day;
+
 // `fault` set to `why` at the event's line; always false.
 bool refused(const Event &event, const QString &why, QString &fault)
 {
@@ -175,7 +189,12 @@ bool EventReader::readLength(icalcomponent *component, Event &event, QString &fa
         event.length = lengthBetween(event.start, *end);
     } else if (icalproperty *duration
         = icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY)) {
-        event.length = icaldurationtype_as_int(icalproperty_get_duration(duration));
+        event.length = seconds(icalproperty_get_duration(duration));
+        if (std::abs(event.length) > MaxLength)
+            return refused(event,
+                QStringLiteral("l'événement %1 dure plus de cent ans (DURATION)")
+                    .arg(quoted(event.summary)),
+                fault);
     } else {
         event.length = event.allDay ? Day : 0;
     }
@@ -221,7 +240,7 @@ bool EventReader::readDate(icalproperty *p, Event &event, QString &fault)
         if (!icaltime_is_null_time(value.period.end))
             instance.length = -1; // from the end, once the start has its zone
         else
-            instance.length = icaldurationtype_as_int(value.period.duration);
+            instance.length = std::min(seconds(value.period.duration), MaxLength);
     }
     const auto start = timeOf(p, instance.start, event, fault);
     if (!start)
@@ -341,6 +360,15 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
     };
     std::vector<Replacement> replacements;
     QHash<QByteArray, qsizetype> masters;
+    // A moved instance moved again comes as a second RECURRENCE-ID of higher SEQUENCE: only the
+    // latest version is drawn. By series and instance: the version's SEQUENCE and its event,
+    // -1 for a cancelled one.
+    struct Version {
+        int sequence;
+        qsizetype event;
+    };
+    QHash<QByteArray, Version> versions;
+    std::vector<bool> superseded(events.size(), false);
     QString fault;
     for (const Calendar &calendar : calendars) {
         icalcomponent *root = calendar.root.get();
@@ -357,9 +385,22 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
             const std::optional<icaltimetype> replaced = reader.replaced(c, line, fault);
             if (!fault.isEmpty())
                 return fault;
-            if (replaced)
+            const bool cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+            if (replaced) {
                 replacements.push_back({ uid, *replaced });
-            if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED)
+                const Wall at = replaced->zone ? momentIn(replaced->zone, wallOf(*replaced))
+                                               : wallOf(*replaced);
+                const QByteArray key = uid + ' ' + QByteArray::number(at);
+                const int sequence = icalcomponent_get_sequence(c);
+                if (const auto earlier = versions.constFind(key); earlier != versions.constEnd()) {
+                    if (sequence < earlier->sequence)
+                        continue; // an older version read after the newer one
+                    if (earlier->event >= 0)
+                        superseded[size_t(earlier->event)] = true;
+                }
+                versions.insert(key, { sequence, cancelled ? -1 : qsizetype(events.size()) });
+            }
+            if (cancelled)
                 continue;
             Event event;
             if (!reader.read(c, line, event, fault))
@@ -367,11 +408,21 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
             if (!replaced && icalcomponent_get_uid(c))
                 masters.insert(uid, qsizetype(events.size()));
             events.push_back(std::move(event));
+            superseded.push_back(false);
         }
     }
     for (const Replacement &r : replacements) {
         if (const auto master = masters.constFind(r.uid); master != masters.constEnd())
             events[size_t(master.value())].exclude(r.instance);
+    }
+    if (std::find(superseded.begin(), superseded.end(), true) != superseded.end()) {
+        std::vector<Event> kept;
+        kept.reserve(events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (!superseded[i])
+                kept.push_back(std::move(events[i]));
+        }
+        events = std::move(kept);
     }
     return {};
 }

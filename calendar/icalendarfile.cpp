@@ -52,6 +52,10 @@ QString readCalendarFile(const QString &path, QByteArray &bytes)
 
 namespace {
 
+// Real calendars nest four deep (an alarm in an event in a calendar); a file nested far deeper
+// is no calendar, and libical's own walks through it recurse.
+constexpr qsizetype MaxDepth = 32;
+
 struct ParserFree {
     void operator()(icalparser *p) const { icalparser_free(p); }
 };
@@ -87,7 +91,7 @@ bool readInEvents(QByteArrayView name)
 {
     static const char *const names[]
         = { "UID", "SUMMARY", "STATUS", "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
-              "RECURRENCE-ID", "TRANSP", "CATEGORIES", "X-MICROSOFT-CDO-BUSYSTATUS" };
+              "RECURRENCE-ID", "SEQUENCE", "TRANSP", "CATEGORIES", "X-MICROSOFT-CDO-BUSYSTATUS" };
     return std::any_of(std::begin(names), std::end(names),
         [&](const char *known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
 }
@@ -150,6 +154,7 @@ private:
     std::vector<Calendar> calendars;
     std::vector<int> eventLines; // of the calendar libical has not completed yet
     QList<QByteArray> open; // the blocks begun and not ended, outermost first
+    int eventsOpen = 0; // how many of them are VEVENTs
     bool begun = false;
     std::string line; // the logical line handed to libical, its room kept from one to the next
 };
@@ -161,10 +166,23 @@ bool BlockNesting::take(QByteArrayView text, int number)
     const LineHead head = headOf(text);
     if (!begun && !(head.isBegin && head.value == "VCALENDAR"))
         return refuseStart(text, number);
+    // What follows a calendar's END outside another calendar (a signature, a stray property)
+    // places nothing.
+    if (begun && open.isEmpty() && !(head.isBegin && head.value == "VCALENDAR"))
+        return true;
     begun = true;
     const QByteArray container = open.isEmpty() ? QByteArray() : open.back();
     if (head.isEnd && head.value != container)
         return refuseEnd(text, number, container);
+    if (head.isBegin && open.size() >= MaxDepth) {
+        fault = atLine(number)
+            + QStringLiteral("les blocs BEGIN s'emboîtent sur plus de %1 niveaux").arg(MaxDepth);
+        return false;
+    }
+    // Neither a property nor a block: a value cut from its line ("X-APPLE-RADIUS=49.9"). It
+    // cannot place a time, the lines that do are read whole.
+    if (head.name.isEmpty() && !open.isEmpty())
+        return true;
     const bool skipped = skippedInEvent(head, container);
     nest(head);
     if (skipped)
@@ -197,7 +215,7 @@ bool BlockNesting::refuseEnd(QByteArrayView text, int number, const QByteArray &
 // (alarms). Lines that are no property at all still go to libical, which refuses them.
 bool BlockNesting::skippedInEvent(const LineHead &head, const QByteArray &container) const
 {
-    const bool inEvent = open.contains("VEVENT");
+    const bool inEvent = eventsOpen > 0;
     return inEvent
         && ((container != "VEVENT" || (head.isBegin && head.value != "VEVENT"))
             || (!head.isBegin && !head.isEnd && isName(head.name) && !readInEvents(head.name)));
@@ -205,10 +223,13 @@ bool BlockNesting::skippedInEvent(const LineHead &head, const QByteArray &contai
 
 void BlockNesting::nest(const LineHead &head)
 {
-    if (head.isBegin)
+    if (head.isBegin) {
         open.push_back(head.value);
-    else if (head.isEnd && !open.isEmpty())
+        eventsOpen += head.value == "VEVENT";
+    } else if (head.isEnd && !open.isEmpty()) {
+        eventsOpen -= open.back() == "VEVENT";
         open.pop_back();
+    }
 }
 
 // A fault in a line that places no event costs nothing: what is printed does not depend on it.

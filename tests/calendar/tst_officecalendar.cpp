@@ -190,7 +190,21 @@ void TestOfficeCalendar::week_data()
         << QStringList { "", "", "", "", "", "23:30-24:00 Minuit doublé",
                "0:00-0:30 Minuit doublé" };
 
-    // CRLF, a byte order mark, a folded summary; faults in lines that place nothing.
+    // An instance moved twice, each version with its SEQUENCE: only the latest is drawn, in
+    // whichever order the file gives them (the second time by the instance's UTC moment).
+    QTest::newRow("moved twice: the latest version")
+        << "sequence.ics"
+        << "Europe/Paris" << QDate(2026, 3, 9)
+        << QStringList { "", "", "15:00-16:00 Point hebdomadaire (déplacé deux fois)", "", "", "",
+               "" };
+    QTest::newRow("moved twice: the latest version first in the file")
+        << "sequence.ics"
+        << "Europe/Paris" << QDate(2026, 3, 16)
+        << QStringList { "", "", "", "15:00-16:00 Point hebdomadaire (déplacé deux fois)", "", "",
+               "" };
+
+    // CRLF, a byte order mark, a folded summary; faults in lines that place nothing (a value
+    // cut from its property, a property after the calendar's end).
     QTest::newRow("lenient: faults elsewhere cost nothing")
         << "lenient.ics"
         << "Europe/Paris" << QDate(2026, 3, 23)
@@ -258,6 +272,14 @@ void TestOfficeCalendar::refused_data()
     QTest::newRow("ends before it starts")
         << "backwards.ics"
         << "à la ligne 3, l'événement « Réunion » finit avant de commencer.";
+    // libical counts a duration's seconds in an int: this one came back negative.
+    QTest::newRow("lasts longer than a century")
+        << "endless-duration.ics"
+        << "à la ligne 3, l'événement « Sans fin » dure plus de cent ans (DURATION).";
+    // Checked as the lines come, without walking the open blocks on each.
+    QTest::newRow("nested past any calendar")
+        << "@deep"
+        << "à la ligne 33, les blocs BEGIN s'emboîtent sur plus de 32 niveaux.";
 }
 
 void TestOfficeCalendar::refused()
@@ -288,6 +310,11 @@ void TestOfficeCalendar::refused()
         // Sparse: no disk space taken.
         write("BEGIN:VCALENDAR\n");
         QVERIFY(QFile(path).resize(TOfficeCalendar::MaxFileSize + 512 * 1024));
+    } else if (file == u"@deep") {
+        QByteArray deep;
+        for (int i = 0; i < 200000; ++i)
+            deep += "BEGIN:VCALENDAR\n";
+        write(deep);
     } else if (file == u"@empty") {
         write("");
     } else if (file == u"@nul") {
