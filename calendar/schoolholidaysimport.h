@@ -5,22 +5,31 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Reading the ministry's own publications of the school calendar (dataset
 // fr-en-calendrier-scolaire): its iCalendar feeds (one zone, or "Zone-A-B-C-Corse.ics" cut into
-// pieces shared by several zones) and its JSON export. Their quirks, read here once:
+// pieces shared by several zones) and its JSON and CSV exports. Their quirks, read here once:
 //  - export dates are Paris midnights written in UTC ("2024-10-18T22:00:00+00:00" is
-//    19 October), read as dates in Paris whatever the zone;
-//  - the start is the holiday's first day, the end the day classes resume; a one-day bridge has
-//    both on the same day;
+//    19 October), or with Paris's offset, or plain dates, read as dates in Paris whatever the
+//    zone;
+//  - the start is the day the decree names: the last day of classes when that is a school day
+//    (the holiday begins the next day), else (a Saturday, a Sunday, a public holiday) the first
+//    day without class; the end is the day classes resume; a one-day bridge has both on the
+//    same day;
 //  - summer comes twice, for pupils and for teachers: pupils count;
-//  - the summer of the last published year has no end ("Début des Vacances d'Été", or an end no
-//    later than its start): the zone is then known up to its first day.
+//  - the summer of the last published year (La Réunion's austral winter) has no end ("Début des
+//    Vacances d'Été", or an end no later than its start): the zone is then known up to its
+//    first day.
 
 // The holidays of a feed or an export, the format told by its content; nothing and a French
-// reason when it is neither or says nothing usable.
-std::optional<TSchoolHolidays> ReadMinistryCalendar(const QByteArray &content, QString *error);
+// reason when it is none of them or no zone of it is usable. A zone with a faulty record (a
+// date impossible or unreadable, an end before the start) or with overlapping holidays is left
+// out, the other zones read; French notes, one line each, then name each zone left out with
+// its first fault, and what the file has that the program does not use.
+std::optional<TSchoolHolidays> ReadMinistryCalendar(
+    const QByteArray &content, QString *error, QStringList *notes = nullptr);
 
 struct TSchoolHolidaysImport {
     QString error; // French, empty when the import succeeded

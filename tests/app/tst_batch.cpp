@@ -1273,7 +1273,7 @@ void TestBatch::schoolHolidaysOnTheSheet_data()
         << QStringList { "--date", "2028-07-03", "--weeks", "3", "--school-zone=b" }
         << "Vacances d'été"
         << "tempadix\u00A0: Les vacances scolaires de la zone B ne sont connues que jusqu'au "
-           "4 juillet 2028\u00A0: ces jours sont imprimés sans vacances scolaires.";
+           "5 juillet 2028\u00A0: ces jours sont imprimés sans vacances scolaires.";
 }
 
 // The sheet of a batch run has the zone's school holidays; days past the calendar print

@@ -33,8 +33,11 @@ A,Vacances d'été,2025-07-05,2025-09-01
 A,Vacances d'été,2026-07-04,
 B,Vacances de Noël,2024-12-21,2025-01-06
 B,Vacances d'été,2026-07-04,
+C,Vacances d'été,2022-07-08,2022-09-01
 C,Pont de l'Ascension,2025-05-30,2025-05-31
-guadeloupe,Vacances de Carnaval,2025-03-02,2025-03-06"
+guadeloupe,Vacances de Carnaval,2025-03-02,2025-03-06
+reunion,Vacances d'hiver austral,2024-07-06,2024-08-19
+reunion,Vacances d'hiver austral,2025-07-05,"
 
 sh "$script" "$fixtures/school-export.json" -o "$work/out.csv" 2>"$work/err"
 status=$?

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "schoolholidays.h"
 #include "schoolholidaysimport.h"
+#include "sysutils.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +65,19 @@ void addDayColumns()
 const QString kUnknown = QStringLiteral("inconnu");
 const QString kOrdinary = QStringLiteral("sans vacances");
 
+// A JSON export of the records given, each "description;start;end;zones".
+QByteArray jsonExport(const QStringList &records)
+{
+    QStringList objects;
+    for (const QString &record : records) {
+        const QStringList f = record.split(u';');
+        objects.append(QStringLiteral("{\"description\": \"%1\", \"start_date\": \"%2\", "
+                                      "\"end_date\": \"%3\", \"zones\": \"%4\"}")
+                           .arg(f.value(0), f.value(1), f.value(2), f.value(3)));
+    }
+    return QStringLiteral("[%1]").arg(objects.join(u',')).toUtf8();
+}
+
 } // namespace
 
 class TestSchoolHolidays : public QObject {
@@ -78,6 +92,7 @@ private slots:
     void shippedLastKnown();
     void exportQuirks_data();
     void exportQuirks();
+    void csvExport();
     void icalendarPieces_data();
     void icalendarPieces();
     void dataFileErrors_data();
@@ -153,10 +168,12 @@ void TestSchoolHolidays::shippedDays_data()
     QTest::newRow("summer 2027: pupils' last day")
         << "B" << QDate(2027, 9, 1) << "Vacances d'été depuis le 2027-07-03";
     QTest::newRow("summer 2027: pupils resume") << "B" << QDate(2027, 9, 2) << kOrdinary;
-    QTest::newRow("summer 2028 without end: first day")
-        << "A" << QDate(2028, 7, 4) << "Vacances d'été depuis le 2028-07-04";
+    QTest::newRow("summer 2028: Tuesday, the last day of classes")
+        << "C" << QDate(2028, 7, 4) << kOrdinary;
+    QTest::newRow("summer 2028 without end: first day, Wednesday")
+        << "A" << QDate(2028, 7, 5) << "Vacances d'été depuis le 2028-07-05";
     QTest::newRow("summer 2028 without end: next day unknown")
-        << "A" << QDate(2028, 7, 5) << kUnknown;
+        << "A" << QDate(2028, 7, 6) << kUnknown;
     QTest::newRow("before the first known holiday") << "B" << QDate(2024, 9, 10) << kUnknown;
     QTest::newRow("Corse 2025 summer start")
         << "corse" << QDate(2025, 7, 5) << "Vacances d'été depuis le 2025-07-05";
@@ -176,9 +193,9 @@ void TestSchoolHolidays::shippedLastKnown_data()
 {
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QDate>("last");
-    QTest::newRow("A") << "A" << QDate(2028, 7, 4);
-    QTest::newRow("B") << "B" << QDate(2028, 7, 4);
-    QTest::newRow("C") << "C" << QDate(2028, 7, 4);
+    QTest::newRow("A") << "A" << QDate(2028, 7, 5);
+    QTest::newRow("B") << "B" << QDate(2028, 7, 5);
+    QTest::newRow("C") << "C" << QDate(2028, 7, 5);
     QTest::newRow("corse") << "corse" << QDate(2025, 7, 5);
     QTest::newRow("reunion") << "reunion" << QDate();
 }
@@ -216,6 +233,18 @@ void TestSchoolHolidays::exportQuirks_data()
     QTest::newRow("one-day bridge: its day")
         << "C" << QDate(2025, 5, 30) << "Pont de l'Ascension depuis le 2025-05-30";
     QTest::newRow("one-day bridge: the day after") << "C" << QDate(2025, 5, 31) << kOrdinary;
+    QTest::newRow("summer from a Thursday: its last day of classes is no holiday")
+        << "C" << QDate(2022, 7, 7) << kUnknown;
+    QTest::newRow("summer from a Thursday: the Friday")
+        << "C" << QDate(2022, 7, 8) << "Vacances d'été depuis le 2022-07-08";
+    QTest::newRow("austral winter with its end")
+        << "reunion" << QDate(2024, 8, 18) << "Vacances d'hiver austral depuis le 2024-07-06";
+    QTest::newRow("austral winter with its end: classes resume")
+        << "reunion" << QDate(2024, 8, 19) << kOrdinary;
+    QTest::newRow("austral winter start marker")
+        << "reunion" << QDate(2025, 7, 5) << "Vacances d'hiver austral depuis le 2025-07-05";
+    QTest::newRow("austral winter start marker: then unknown")
+        << "reunion" << QDate(2025, 7, 6) << kUnknown;
 }
 
 void TestSchoolHolidays::exportQuirks()
@@ -224,6 +253,13 @@ void TestSchoolHolidays::exportQuirks()
     QFETCH(QDate, date);
     QFETCH(QString, expected);
     QCOMPARE(answer(ministry("school-export.json").Day(date, *SchoolZoneFromName(zone))), expected);
+}
+
+// The CSV export, with a byte order mark, its column labels and quoted fields, holds the same
+// records as the JSON one.
+void TestSchoolHolidays::csvExport()
+{
+    QCOMPARE(ministry("school-export.csv").Holidays(), ministry("school-export.json").Holidays());
 }
 
 // The combined feed cuts each holiday where another zone's starts or ends: each zone gets its
@@ -296,7 +332,7 @@ void TestSchoolHolidays::userCalendarWhereItKnowsMore()
     QFile file(user);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("zone,nom,debut,reprise\n"
-               "A,Vacances d'été,2028-07-04,2028-09-04\n"
+               "A,Vacances d'été,2028-07-05,2028-09-04\n"
                "A,Vacances de la Toussaint,2028-10-21,2028-11-06\n"
                "B,Vacances de Noël,2024-12-21,2025-01-06\n");
     file.close();
@@ -307,19 +343,19 @@ void TestSchoolHolidays::userCalendarWhereItKnowsMore()
     QCOMPARE(merged.LastKnown(TSchoolZone::A), QDate(2028, 11, 6));
     QCOMPARE(answer(merged.Day(QDate(2028, 10, 25), TSchoolZone::A)),
         "Vacances de la Toussaint depuis le 2028-10-21");
-    QCOMPARE(merged.LastKnown(TSchoolZone::B), QDate(2028, 7, 4));
+    QCOMPARE(merged.LastKnown(TSchoolZone::B), QDate(2028, 7, 5));
     QCOMPARE(answer(merged.Day(QDate(2027, 2, 28), TSchoolZone::B)),
         "Vacances d'hiver depuis le 2027-02-20");
 
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("zone,nom,debut,reprise\nA,Vacances d'été,2028-07-04\n");
+    file.write("zone,nom,debut,reprise\nA,Vacances d'été,2028-07-05\n");
     file.close();
     const TSchoolHolidays fallback
         = LoadSchoolHolidays(QStringLiteral(SHIPPED_SCHOOL_HOLIDAYS), user, &warnings);
     QCOMPARE(warnings.size(), 1);
     QVERIFY2(warnings.first().contains(user) && warnings.first().contains(u"ligne 2"),
         qPrintable(warnings.first()));
-    QCOMPARE(fallback.LastKnown(TSchoolZone::A), QDate(2028, 7, 4));
+    QCOMPARE(fallback.LastKnown(TSchoolZone::A), QDate(2028, 7, 5));
 }
 
 void TestSchoolHolidays::unknownNotice()
@@ -327,7 +363,7 @@ void TestSchoolHolidays::unknownNotice()
     const QString nbsp(QChar(0x00A0));
     const TSchoolHolidays holidays = shipped();
     QCOMPARE(holidays.UnknownNotice(TSchoolZone::B, QDate(2028, 9, 11)),
-        "Les vacances scolaires de la zone B ne sont connues que jusqu'au 4 juillet 2028" + nbsp
+        "Les vacances scolaires de la zone B ne sont connues que jusqu'au 5 juillet 2028" + nbsp
             + ": ces jours sont imprimés sans vacances scolaires. Un calendrier plus "
               "complet, téléchargé depuis le jeu de données «"
             + nbsp + "Calendrier scolaire" + nbsp
@@ -340,60 +376,116 @@ void TestSchoolHolidays::unknownNotice()
                 .startsWith("Les vacances scolaires de La Réunion ne sont pas connues"));
 }
 
-// A good file is stored in the data file format beside the zones of an earlier import; a bad
-// one changes nothing and says why, naming the file.
+// A good file is stored in the data file format beside the zones of an earlier import, the
+// summary naming the zones imported, each zone left out with its first fault and what the file
+// has that is not used; a bad one changes nothing and says why, naming the file.
 void TestSchoolHolidays::import_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file at all
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("summary"); // each in it, French spacing aside
+    const QStringList abcToussaint = {
+        "Vacances de la Toussaint;2024-10-19;2024-11-04;Zone A",
+        "Vacances de la Toussaint;2024-10-19;2024-11-04;Zone B",
+        "Vacances de la Toussaint;2024-10-19;2024-11-04;Zone C",
+    };
+    QByteArray nested;
+    for (int i = 0; i < 150000; ++i)
+        nested += "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < 150000; ++i)
+        nested += "END:VCALENDAR\r\n";
+
     QTest::newRow("iCalendar feed")
         << readFile(fixture("school-feed.ics")) << ""
-        << "zone A jusqu'au 5 juillet 2025, zone B jusqu'au 5 juillet 2025, zone C jusqu'au "
-           "5 juillet 2025, Corse jusqu'au 2 juin 2025";
-    QTest::newRow("JSON export") << readFile(fixture("school-export.json")) << ""
-                                 << "zone A jusqu'au 4 juillet 2026";
-    QTest::newRow("missing file") << QByteArray() << "n'existe pas"
-                                  << "";
+        << QStringList { "zone A jusqu'au 5 juillet 2025, zone B jusqu'au 5 juillet 2025, zone C "
+                         "jusqu'au 5 juillet 2025, Corse jusqu'au 2 juin 2025" };
+    QTest::newRow("JSON export: zones, then what it has that is not used")
+        << readFile(fixture("school-export.json")) << ""
+        << QStringList { "zone A jusqu'au 4 juillet 2026",
+               "La Réunion jusqu'au 5 juillet 2025.\nNon repris : les dates des enseignants, les "
+               "zones Polynésie et Nouvelle Calédonie." };
+    QTest::newRow("CSV export with field names, Paris offsets and plain dates")
+        << QByteArray("description;population;start_date;end_date;location;zones;annee_scolaire\n"
+                      "\"Vacances de la Toussaint\";-;2024-10-19T00:00:00+02:00;2024-11-04;"
+                      "\"Lyon; Grenoble\";Zone A;2024-2025\n")
+        << "" << QStringList { "importées : zone A jusqu'au 4 novembre 2024." };
+    QTest::newRow("mixed export: faulty zones left out, the others imported")
+        << jsonExport(abcToussaint
+               + QStringList {
+                   "Vacances de Noël;2024-12-21;2025-01-06;Zone B",
+                   "Vacances d'Hiver;2025-03-10;2025-02-22;Zone B",
+                   "Vacances d'Été austral;2018-12-22;2019-01-28;Réunion",
+                   "Vacances de fin d'année;2018-12-15;2019-01-14;Réunion",
+               })
+        << ""
+        << QStringList { "zone A jusqu'au 4 novembre 2024, zone C jusqu'au 4 novembre 2024.",
+               "Vacances scolaires de la zone B non importées : l'enregistrement n° 5 (« Vacances "
+               "d'Hiver ») finit le 22 février 2025, avant de commencer le 10 mars 2025.",
+               "Vacances scolaires de La Réunion non importées : les « Vacances de fin d'année » "
+               "et les « Vacances d'Été austral » de La Réunion se chevauchent" };
+    QTest::newRow("missing file") << QByteArray() << "n'existe pas" << QStringList();
     QTest::newRow("neither format")
-        << QByteArray("Vacances : du 19 au 4\n") << "ni un calendrier iCalendar ni un export JSON"
-        << "";
+        << QByteArray("Vacances : du 19 au 4\n")
+        << "ni un calendrier iCalendar ni un export JSON ou CSV" << QStringList();
     QTest::newRow("malformed iCalendar")
         << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\n"
                       "DTSTART;VALUE=DATE:2025AB08\r\nSUMMARY:Vacances d'Hiver - Zone B\r\n"
                       "END:VEVENT\r\nEND:VCALENDAR\r\n")
-        << "mal formé"
-        << "";
+        << "mal formé" << QStringList();
+    QTest::newRow("iCalendar nested 150,000 deep")
+        << nested << "calendrier iCalendar trop imbriqué (plus de 64 composants" << QStringList();
     QTest::newRow("iCalendar without events")
         << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n") << "aucun événement"
-        << "";
-    QTest::newRow("truncated JSON")
-        << QByteArray("[{\"description\": \"Vacances de Noël\", ") << "JSON illisible"
-        << "";
+        << QStringList();
+    QTest::newRow("truncated JSON") << QByteArray("[{\"description\": \"Vacances de Noël\", ")
+                                    << "JSON illisible" << QStringList();
     QTest::newRow("JSON records without dates")
         << QByteArray("[{\"description\": \"Vacances de Noël\", \"zones\": \"Zone A\"}]")
-        << "l'enregistrement n° 1 n'a pas les champs"
-        << "";
+        << "l'enregistrement n° 1 n'a pas les champs" << QStringList();
+    QTest::newRow("CSV without the export's columns")
+        << QByteArray("Description;Zones\nVacances de Noël;Zone A\n")
+        << "n'a pas les colonnes Description, Date de début" << QStringList();
     QTest::newRow("no holiday in it")
         << QByteArray("[{\"description\": \"Rentrée scolaire des élèves\", \"population\": "
                       "\"Élèves\", \"start_date\": \"2025-08-31T22:00:00+00:00\", \"end_date\": "
                       "\"2025-08-31T22:00:00+00:00\", \"zones\": \"Zone A\"}]")
-        << "aucune période de vacances scolaires"
-        << "";
+        << "aucune période de vacances scolaires" << QStringList();
     QTest::newRow("overlapping holidays")
-        << QByteArray("[{\"description\": \"Vacances de Noël\", \"start_date\": \"2024-12-21\", "
-                      "\"end_date\": \"2025-01-06\", \"zones\": \"Zone A\"}, {\"description\": "
-                      "\"Vacances d'Hiver\", \"start_date\": \"2025-01-04\", \"end_date\": "
-                      "\"2025-01-20\", \"zones\": \"Zone A\"}]")
-        << "se chevauchent"
-        << "";
+        << jsonExport({ "Vacances de Noël;2024-12-21;2025-01-06;Zone A",
+               "Vacances d'Hiver;2025-01-04;2025-01-20;Zone A" })
+        << "zone A : les « Vacances de Noël » et les « Vacances d'hiver » de la zone A se "
+           "chevauchent"
+        << QStringList();
+    QTest::newRow("ends before it starts")
+        << jsonExport({ "Vacances de Noël;2025-01-06;2024-12-21;Zone A" })
+        << "zone A : l'enregistrement n° 1 (« Vacances de Noël ») finit le 21 décembre 2024, "
+           "avant de commencer le 6 janvier 2025"
+        << QStringList();
+    QTest::newRow("impossible start")
+        << jsonExport({ "Vacances d'Hiver;2025-02-30;2025-03-10;Zone A" })
+        << "zone A : l'enregistrement n° 1 (« Vacances d'Hiver ») a une date de début impossible "
+           "(« 2025-02-30 »)"
+        << QStringList();
+    QTest::newRow("impossible end")
+        << jsonExport({ "Vacances d'Hiver;2025-02-22;2025-13-10;Zone A" })
+        << "a une date de fin impossible (« 2025-13-10 »)" << QStringList();
+    QTest::newRow("implausible year")
+        << jsonExport({ "Vacances d'Hiver;1825-02-22;1825-03-10;Zone A" })
+        << "a une date invraisemblable (le 22 février 1825)" << QStringList();
+    QTest::newRow("every zone faulty: each named")
+        << jsonExport({ "Vacances de Noël;2025-01-06;2024-12-21;Zone A",
+               "Vacances de Noël;2024-12-21;;Zone C" })
+        << "zone A : l'enregistrement n° 1 (« Vacances de Noël ») finit le 21 décembre 2024, "
+           "avant de commencer le 6 janvier 2025 ; zone C : l'enregistrement n° 2 (« Vacances de "
+           "Noël ») du 21 décembre 2024 n'a pas de date de fin"
+        << QStringList();
 }
 
 void TestSchoolHolidays::import()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
-    QFETCH(QString, summary);
+    QFETCH(QStringList, summary);
 
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("calendrier"));
@@ -407,7 +499,7 @@ void TestSchoolHolidays::import()
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data/tempadix"))));
     const QByteArray before = "zone,nom,debut,reprise\n"
                               "A,Vacances de Noël,2020-12-19,2021-01-04\n"
-                              "reunion,Vacances de la 1re période,2025-10-11,2025-10-27\n";
+                              "mayotte,Vacances de la 1re période,2025-10-11,2025-10-27\n";
     {
         QFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -416,23 +508,24 @@ void TestSchoolHolidays::import()
 
     const TSchoolHolidaysImport result = ImportSchoolHolidays(source, target);
     if (!error.isEmpty()) {
-        QVERIFY2(result.error.contains(error), qPrintable(result.error));
+        QVERIFY2(result.error.contains(FrenchSpacing(error)), qPrintable(result.error));
         QVERIFY2(result.error.contains(source), qPrintable(result.error));
         QCOMPARE(readFile(target), before);
         return;
     }
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
-    QVERIFY2(result.summary.contains(summary), qPrintable(result.summary));
+    for (const QString &said : summary)
+        QVERIFY2(result.summary.contains(FrenchSpacing(said)), qPrintable(result.summary));
     QString why;
     const auto stored = TSchoolHolidays::Parse(readFile(target), &why);
     QVERIFY2(stored, qPrintable(why));
     QList<TSchoolHoliday> storedImported;
     for (const TSchoolHoliday &h : stored->Holidays()) {
-        if (h.zone != TSchoolZone::Reunion)
+        if (h.zone != TSchoolZone::Mayotte)
             storedImported.append(h);
     }
     QCOMPARE(storedImported, result.imported.Holidays());
-    QCOMPARE(stored->LastKnown(TSchoolZone::Reunion), QDate(2025, 10, 27));
+    QCOMPARE(stored->LastKnown(TSchoolZone::Mayotte), QDate(2025, 10, 27));
 }
 
 QTEST_GUILESS_MAIN(TestSchoolHolidays)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness for the school-holiday readers: the data file (the shipped CSV and the
-// user's imported copy) and the ministry's iCalendar feed or JSON export given to
+// user's imported copy) and the ministry's iCalendar feed, JSON or CSV export given to
 // --import-school-holidays. Any bytes go to both. Each must give holidays or a French reason,
 // never a crash, a leak or undefined behaviour; and what either reads must come back whole
 // through the data file the import writes, or the user's import would later be ignored or
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("data file", QStringLiteral("refused without a reason"));
     }
     error.clear();
-    if (const auto holidays = ReadMinistryCalendar(bytes, &error)) {
+    QStringList notes; // the zones left out and what is not used: built from any record's text
+    if (const auto holidays = ReadMinistryCalendar(bytes, &error, &notes)) {
         if (holidays->IsEmpty())
             fail("ministry calendar", QStringLiteral("read, but without a holiday"));
         ask(*holidays);
