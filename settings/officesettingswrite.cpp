@@ -409,9 +409,9 @@ QString TSettingsChange::Notice() const
 {
     if (Replaced.isEmpty())
         return {};
-    QString text = QStringLiteral("Pendant que les réglages étaient ouverts, le fichier « %1 » a "
-                                  "aussi été modifié. Vos choix ont remplacé ces valeurs du "
-                                  "fichier :")
+    QString text = QStringLiteral("Pendant que la fenêtre « Réglages » était ouverte, le fichier "
+                                  "« %1 » a aussi été modifié. Vos choix ont remplacé ces valeurs "
+                                  "du fichier :")
                        .arg(QDir::toNativeSeparators(Path));
     for (const auto &[title, value] : Replaced) {
         text += QStringLiteral("\n- %1 : %2")

@@ -136,8 +136,7 @@ void TestSettingsSave::dialogSaveKeepsTheFile_data()
         << QString();
     QTest::newRow("a value going on to the next line replaced whole")
         << QByteArray("[planning]\nslot=\"1\n5\"\nhours=9\n") << QByteArray()
-        << QStringList { slot + "30" } << QByteArray("[planning]\nslot=30\nhours=9\n")
-        << QString();
+        << QStringList { slot + "30" } << QByteArray("[planning]\nslot=30\nhours=9\n") << QString();
     QTest::newRow("a missing section added")
         << QByteArray("[printing]\nprinter=Accueil\n") << QByteArray()
         << QStringList { slot + "30" }
@@ -194,8 +193,8 @@ void TestSettingsSave::dialogSaveKeepsTheFile()
         // Later, as it is when someone edits the file by hand.
         QFile touched(path());
         QVERIFY(touched.open(QIODevice::ReadWrite));
-        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(2),
-            QFileDevice::FileModificationTime));
+        QVERIFY(touched.setFileTime(
+            QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
     }
     for (const QString &edit : edits) {
         const QString name = edit.section(u'=', 0, 0);
@@ -229,9 +228,9 @@ void TestSettingsSave::dialogSaveKeepsTheFile()
         QCOMPARE(boxes, QStringList());
     } else {
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith(QStringLiteral("Pendant que les réglages étaient "
-                                                         "ouverts, le fichier « %1 » a aussi été "
-                                                         "modifié.")
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Pendant que la fenêtre « Réglages » "
+                                                         "était ouverte, le fichier « %1 » a "
+                                                         "aussi été modifié.")
                                               .arg(path())),
             qPrintable(boxes.first()));
         QVERIFY2(boxes.first().contains(QStringLiteral("\n- ") + notice + u'\n'),
@@ -255,16 +254,21 @@ void TestSettingsSave::savesThroughLinks_data()
 
     QTest::newRow("a link to a file of one's own") << "link:<own>" << QString();
     QTest::newRow("a link to a device")
-        << "link:/dev/null" << "c'est un lien vers « /dev/null », qui n'est pas un fichier ordinaire";
-    QTest::newRow("a link to another user's file")
-        << "link:<other>" << "qui appartient à l'utilisateur « nobody »";
-    QTest::newRow("a dangling link") << "link:<absent>" << "c'est un lien vers un fichier absent";
-    QTest::newRow("a link to itself") << "link:tempadix.conf"
-                                      << "c'est un lien qui mène à lui-même, par une boucle de liens";
-    QTest::newRow("a named pipe in its place") << "pipe" << "ce n'est pas un fichier ordinaire";
-    QTest::newRow("a folder in its place") << "folder" << "c'est un dossier";
-    QTest::newRow("another user's file in its place")
-        << "<other>" << "il appartient à l'utilisateur « nobody »";
+        << "link:/dev/null"
+        << "c'est un lien vers « /dev/null », qui n'est pas un fichier ordinaire";
+    QTest::newRow("a link to another user's file") << "link:<other>"
+                                                   << "qui appartient à l'utilisateur « nobody »";
+    QTest::newRow("a dangling link") << "link:<absent>"
+                                     << "c'est un lien vers un fichier absent";
+    QTest::newRow("a link to itself")
+        << "link:tempadix.conf"
+        << "c'est un lien qui mène à lui-même, par une boucle de liens";
+    QTest::newRow("a named pipe in its place") << "pipe"
+                                               << "ce n'est pas un fichier ordinaire";
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "c'est un dossier";
+    QTest::newRow("another user's file in its place") << "<other>"
+                                                      << "il appartient à l'utilisateur « nobody »";
 }
 
 // A save through a link writes the file it names and keeps the link; a save that would replace
@@ -363,9 +367,10 @@ void TestSettingsSave::calendarRow_data()
         << QStringLiteral("/srv/cabinet/Agenda.ics") << QString() << QStringLiteral("Agenda.ics");
     QTest::newRow("none, cancelled") << QString() << QString() << QStringLiteral("Aucun");
     // Cut in its middle rather than widen the window.
-    QTest::newRow("a long name")
-        << QString() << QStringLiteral("/srv/") + QString(200, u'a') + QStringLiteral(".ics")
-        << QString();
+    QTest::newRow("a long name") << QString()
+                                 << QStringLiteral("/srv/") + QString(200, u'a')
+            + QStringLiteral(".ics")
+                                 << QString();
 }
 
 // From the keyboard: the caption's mnemonic goes to Choisir…, which asks for a file starting
