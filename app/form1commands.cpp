@@ -254,10 +254,13 @@ void TForm1::SettingsClick()
         ApplySettings(*this, settings);
         SetPrinter(SettingsPrinter(settings.PrinterName, settings.Duplex, ShowPrinterNotice));
     };
-    dialog->OnSave = [path, take](const TOfficeSettings &settings) {
+    // Only what the user changed is written: the file may hold more than the dialog shows
+    // (comments, keys of a newer version) and may have been changed since it opened.
+    dialog->OnSave = [path, take](const TOfficeSettings &shown, const TOfficeSettings &edited) {
         refuseDuringJob();
-        WriteSettings(path, settings);
-        take(settings);
+        const TSettingsChange change = WriteChangedSettings(path, shown, edited);
+        take(change.Settings);
+        return change.Notice();
     };
     dialog->OnReset = [path, take] {
         refuseDuringJob();

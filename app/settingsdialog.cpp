@@ -3,6 +3,7 @@
 
 #include "announcement.h"
 #include "application.h"
+#include "calendarfield.h"
 #include "controls.h"
 #include "exceptions.h"
 #include "spoolerprinter.h"
@@ -125,6 +126,8 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_holidayNames
         = new QCheckBox(QStringLiteral("&Noms des jours fériés sous l'en-tête des jours"), this);
 
+    m_calendar = new TCalendarField(this);
+
     m_weekNumbers = new QComboBox(this);
     m_weekNumbers->addItem(FrenchSpacing(QStringLiteral(
                                "Tempadix (par défaut) : la semaine 1 est celle du 2 janvier")),
@@ -165,6 +168,11 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     row(QStringLiteral("&Zone des jours fériés :"), m_zone);
     form->addRow(QString(), m_holidayNames);
     row(QStringLiteral("Zone des v&acances scolaires :"), m_schoolZone);
+    {
+        auto *label = new QLabel(FrenchSpacing(QStringLiteral("Ca&lendrier du cabinet :")), this);
+        NameAfterLabel(label, m_calendar->ChooseButton());
+        form->addRow(label, m_calendar);
+    }
     row(QStringLiteral("Numéros de &semaine :"), m_weekNumbers);
     row(QStringLiteral("&Imprimante :"), m_printer);
     form->addRow(QString(), m_printerNote);
@@ -227,6 +235,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     // A choice left at the list's first entry changed no index.
     for (QComboBox *list : lists)
         describe(list);
+    m_shown = Settings().value_or(settings);
 }
 
 void TSettingsDialog::showSettings(const TOfficeSettings &settings)
@@ -250,6 +259,7 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
     m_schoolZone->setCurrentIndex(
         m_schoolZone->findData(settings.SchoolZone ? int(*settings.SchoolZone) : -1));
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
+    m_calendar->SetPath(settings.Calendar);
     if (m_printer->count() == 0)
         m_printer->addItem(QStringLiteral("Imprimante par défaut du système"), QString());
     // A saved queue is offered before the spooler has answered, and even when it no longer
@@ -415,6 +425,7 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
     if (const int zone = m_schoolZone->currentData().toInt(); zone >= 0)
         s.SchoolZone = TSchoolZone(zone);
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
+    s.Calendar = m_calendar->Path();
     s.PrinterName = m_printer->currentData().toString();
     if (m_duplex->checkState() != Qt::PartiallyChecked)
         s.Duplex = m_duplex->checkState() == Qt::Checked;
@@ -445,9 +456,11 @@ void TSettingsDialog::save()
         Announce(this, m_error->text());
         return;
     }
-    if (OnSave)
-        OnSave(*settings);
+    const QString notice = OnSave ? OnSave(m_shown, *settings) : QString();
     accept();
+    // Once the dialog is gone: the save is done, and the box says what it replaced.
+    if (TApplication *app = Application(); app && !notice.isEmpty())
+        app->ShowNotice(notice, false);
 }
 
 void TSettingsDialog::reset()

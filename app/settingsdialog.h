@@ -7,6 +7,7 @@
 #include <functional>
 
 class QCheckBox;
+class TCalendarField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,8 +25,11 @@ public:
     // The values as the dialog shows them; nothing when one of them is not a value.
     std::optional<TOfficeSettings> Settings() const;
 
-    // "Enregistrer": the new settings; an error it throws keeps the dialog open.
-    std::function<void(const TOfficeSettings &)> OnSave;
+    // "Enregistrer": the settings as the dialog showed them when it opened and as the user
+    // made them, so that only what the user changed is saved; gives a notice for the user
+    // (empty: none), shown once the dialog has closed. An error it throws keeps the dialog
+    // open.
+    std::function<QString(const TOfficeSettings &shown, const TOfficeSettings &edited)> OnSave;
     // "Rétablir les réglages d'origine", once the user has confirmed; an error it throws keeps
     // the dialog open.
     std::function<void()> OnReset;
@@ -60,10 +64,13 @@ private:
     QComboBox *m_zone;
     QComboBox *m_schoolZone;
     QCheckBox *m_holidayNames;
+    TCalendarField *m_calendar;
     QComboBox *m_weekNumbers;
     QComboBox *m_printer;
     QLabel *m_printerNote;
     QCheckBox *m_duplex;
     QLabel *m_error;
     bool m_listed = false;
+    // What the fields said when the dialog opened.
+    TOfficeSettings m_shown;
 };

@@ -32,10 +32,6 @@ const char *const kCalendar = "planning/calendar";
 const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex,
     kOpening, kBreaks, kClosed, kSchoolZone, kCalendar };
 
-// A settings file is a few hundred bytes; past this it is not one, and reading it would cost
-// several times its size in memory.
-constexpr qint64 kMaxFileSize = 1024 * 1024;
-
 // No value of the office's is anywhere near this long (a path, a week's hours); one that is has
 // nothing to read, and reading it would only make long messages and a slow start.
 constexpr qsizetype kMaxValueLength = 64 * 1024;
@@ -84,7 +80,7 @@ std::optional<bool> parseBool(const QString &text)
 std::optional<QByteArray> readSettingsBytes(const QString &path, QString &problem)
 {
     using Fault = TOutsideFile::Fault;
-    TOutsideFile file = ReadOutsideFile(path, kMaxFileSize);
+    TOutsideFile file = ReadOutsideFile(path, MaxSettingsFileSize);
     switch (file.fault) {
     case Fault::None:
         return std::move(file.bytes);

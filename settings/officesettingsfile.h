@@ -9,10 +9,12 @@
 #include "schoolzone.h"
 #include "weeknumbering.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
 
 // The office's own settings, kept in one INI file. Their defaults are the window's own: without
 // a file the program is exactly what it always was.
@@ -57,9 +59,39 @@ QString SettingsFilePath();
 // broken file stays as it is until the user saves.
 TSettingsRead ReadSettings(const QString &path);
 
+// A settings file is a few hundred bytes; past this it is not one, and reading it would cost
+// several times its size in memory.
+constexpr qint64 MaxSettingsFileSize = 1024 * 1024;
+
 // Writes the settings at once, replacing the file whole or not at all (a full disk leaves the
 // old one); throws Exception with a French message when it cannot, an empty path included.
+// Through a symbolic link, the file it names is written and the link stays; only a regular
+// file of the user's own is written (root's own for root): a device, a named pipe, another
+// user's file, a dangling link or a loop of links is refused and nothing is written.
 void WriteSettings(const QString &path, const TOfficeSettings &settings);
+
+// What WriteChangedSettings did.
+struct TSettingsChange {
+    // What the file gives now: the values changed over what it held.
+    TOfficeSettings Settings;
+    // Each value changed that the file had changed too since `before` was read, the user's
+    // value having replaced it: the setting's French name and the file's value, empty when
+    // the file left it empty.
+    QList<std::pair<QString, QString>> Replaced;
+    QString Path;
+
+    // The notice that names the values replaced; empty when none was.
+    QString Notice() const;
+};
+
+// Writes only the values that differ between `before` (what the user was shown) and `after`
+// (what the user made of it) into the file as it is now, every other line kept as it stands
+// (comments, unknown keys, other sections, values changed since by someone else); a key given
+// twice has its last line changed, a key the file lacks is added to its section. Atomic, and
+// refused where WriteSettings refuses; throws Exception with a French message. A file past
+// MaxSettingsFileSize is refused: it cannot be read to keep what it holds.
+TSettingsChange WriteChangedSettings(
+    const QString &path, const TOfficeSettings &before, const TOfficeSettings &after);
 // Removes the file, so that the defaults apply again; a missing file is no error. Throws
 // Exception with a French message when it cannot.
 void RemoveSettings(const QString &path);

@@ -1011,7 +1011,10 @@ void TestSettings::dialogRefusesBadValues()
 
     TSettingsDialog dialog(TOfficeSettings {});
     bool saved = false;
-    dialog.OnSave = [&saved](const TOfficeSettings &) { saved = true; };
+    dialog.OnSave = [&saved](const TOfficeSettings &, const TOfficeSettings &) {
+        saved = true;
+        return QString();
+    };
     dialog.show();
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
     const auto field = [&dialog](const QString &name) -> QWidget * {

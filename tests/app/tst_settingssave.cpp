@@ -1,0 +1,429 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calendarfield.h"
+#include "exceptions.h"
+#include "form1.h"
+#include "officesettings.h"
+#include "settingsdialog.h"
+#include "sysutils.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cups/cups.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The dialog's field named so for screen readers.
+QWidget *field(QWidget *dialog, const QString &name)
+{
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (w->accessibleName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+const QString ChooseCalendar = QStringLiteral("Choisir le calendrier du cabinet");
+const QString NoCalendar = QStringLiteral("Aucun calendrier du cabinet");
+
+} // namespace
+
+// Saving from the Réglages window: only what the user changed is written, into the file the
+// settings path names when it is one the user may replace; and the office calendar's row.
+class TestSettingsSave : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dialogSaveKeepsTheFile_data();
+    void dialogSaveKeepsTheFile();
+    void savesThroughLinks_data();
+    void savesThroughLinks();
+    void calendarRow_data();
+    void calendarRow();
+
+private:
+    TestEnvironment env;
+    std::unique_ptr<QTemporaryDir> m_config;
+    QString path() const { return m_config->filePath(QStringLiteral("tempadix/tempadix.conf")); }
+    // The file as a new start reads it. Read from a copy: QSettings takes a file rewritten at
+    // the same size in the same millisecond for the one it read before.
+    TOfficeSettings readBack() const
+    {
+        const QString copy = m_config->filePath(
+            QStringLiteral("copy-%1.conf").arg(QRandomGenerator::global()->generate()));
+        QFile::copy(path(), copy);
+        return ReadSettings(copy).Settings;
+    }
+};
+
+void TestSettingsSave::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    qputenv("XDG_CONFIG_HOME", m_config->path().toLocal8Bit());
+    // No spooler here: the dialog's listing fails at once instead of asking the machine's.
+    qputenv("CUPS_SERVER", m_config->filePath(QStringLiteral("no-scheduler.sock")).toLocal8Bit());
+    cupsSetServer(nullptr);
+}
+
+void TestSettingsSave::cleanup()
+{
+    SetCalendarFileDialogForTesting(nullptr);
+    SetPrinter(nullptr);
+    QCOMPARE(env.TakeErrors(), QStringList());
+}
+
+void TestSettingsSave::dialogSaveKeepsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("file"); // when the dialog opens
+    QTest::addColumn<QByteArray>("meanwhile"); // written while it is open; null: untouched
+    // The user's changes, fields by their accessible names: "name=text"; the calendar's row:
+    // "calendar=PATH" chosen, "calendar=" Aucun.
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("notice"); // the information box once saved; empty: none
+
+    const QString slot = QStringLiteral("Durée d'un rendez-vous, en minutes=");
+    QTest::newRow("a comment, an unknown key and another section kept")
+        << QByteArray("; Cabinet Dupont\n[planning]\nslot=15 ; court\ncolour=red\n\n"
+                      "[other]\nkey=1\n")
+        << QByteArray() << QStringList { slot + "30" }
+        << QByteArray("; Cabinet Dupont\n[planning]\nslot=30 ; court\ncolour=red\n\n"
+                      "[other]\nkey=1\n")
+        << QString();
+    // What the testers lost: values written while the dialog was open.
+    QTest::newRow("values written meanwhile kept")
+        << QByteArray("[planning]\nslot=15\n")
+        << QByteArray("[planning]\nslot=15\nweek-numbers=iso\nzone=alsace-moselle\n")
+        << QStringList { "Ouverture du lundi=8", "Fermeture du lundi=12" }
+        << QByteArray("[planning]\nslot=15\nweek-numbers=iso\nzone=alsace-moselle\n"
+                      "opening=lun=8:00-12:00\n")
+        << QString();
+    QTest::newRow("changed in both places: the dialog's value, and a notice")
+        << QByteArray("[planning]\nslot=15\nhours=9\n")
+        << QByteArray("[planning]\nslot=45\nhours=10\n") << QStringList { slot + "30" }
+        << QByteArray("[planning]\nslot=30\nhours=10\n")
+        << QStringLiteral("Durée d'un rendez-vous : « 45 »");
+    QTest::newRow("the same value in both places: no notice")
+        << QByteArray("[planning]\nslot=15\n") << QByteArray("[planning]\nslot=30\n")
+        << QStringList { slot + "30" } << QByteArray("[planning]\nslot=30\n") << QString();
+    QTest::newRow("a key given twice: its last line changed")
+        << QByteArray("[planning]\nslot=15\nhours=9\nslot=20\n") << QByteArray()
+        << QStringList { slot + "30" } << QByteArray("[planning]\nslot=15\nhours=9\nslot=30\n")
+        << QString();
+    QTest::newRow("a value going on to the next line replaced whole")
+        << QByteArray("[planning]\nslot=\"1\n5\"\nhours=9\n") << QByteArray()
+        << QStringList { slot + "30" } << QByteArray("[planning]\nslot=30\nhours=9\n") << QString();
+    QTest::newRow("a missing section added")
+        << QByteArray("[printing]\nprinter=Accueil\n") << QByteArray()
+        << QStringList { slot + "30" }
+        << QByteArray("[printing]\nprinter=Accueil\n\n[planning]\nslot=30\n") << QString();
+    QTest::newRow("a key added after its section's last one, lines ending in CR LF")
+        << QByteArray("[planning]\r\nslot=15\r\n; printing\r\n[printing]\r\nduplex=true")
+        << QByteArray() << QStringList { "Zone des jours fériés=Alsace" }
+        << QByteArray("[planning]\r\nslot=15\r\nzone=alsace-moselle\r\n; printing\r\n"
+                      "[printing]\r\nduplex=true")
+        << QString();
+    QTest::newRow("the calendar kept when untouched")
+        << QByteArray("[planning]\ncalendar=\"/srv/cabinet.ics\"\nslot=15\n") << QByteArray()
+        << QStringList { slot + "30" }
+        << QByteArray("[planning]\ncalendar=\"/srv/cabinet.ics\"\nslot=30\n") << QString();
+    QTest::newRow("a calendar chosen")
+        << QByteArray("[planning]\nslot=15\n\n[printing]\nduplex=true\n") << QByteArray()
+        << QStringList { "calendar=/home/cabinet/Agenda; été.ics" }
+        << QByteArray("[planning]\nslot=15\ncalendar=\"/home/cabinet/Agenda; été.ics\"\n\n"
+                      "[printing]\nduplex=true\n")
+        << QString();
+    QTest::newRow("the calendar removed with Aucun")
+        << QByteArray("[planning]\ncalendar=/srv/cabinet.ics ; le cabinet\n") << QByteArray()
+        << QStringList { "calendar=" } << QByteArray("[planning]\ncalendar= ; le cabinet\n")
+        << QString();
+    QTest::newRow("the calendar removed meanwhile, chosen in the dialog")
+        << QByteArray("[planning]\ncalendar=/srv/a.ics\n") << QByteArray("[planning]\n")
+        << QStringList { "calendar=/srv/b.ics" }
+        << QByteArray("[planning]\ncalendar=\"/srv/b.ics\"\n")
+        << QStringLiteral("Calendrier du cabinet : vide");
+    QTest::newRow("nothing changed: the file untouched")
+        << QByteArray("[planning]\nslot=15\n") << QByteArray("[planning]\nslot=45\n")
+        << QStringList {} << QByteArray("[planning]\nslot=45\n") << QString();
+}
+
+// The window then takes what the file holds: its calendar is not lost with the save.
+void TestSettingsSave::dialogSaveKeepsTheFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QStringList, edits);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, notice);
+    write(path(), file);
+    TForm1 form;
+    ApplySettings(form, ReadSettings(path()).Settings);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SettingsClick();
+    auto *dialog = form.findChild<TSettingsDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    if (!meanwhile.isNull()) {
+        write(path(), meanwhile);
+        // Later, as it is when someone edits the file by hand.
+        QFile touched(path());
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(
+            QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime));
+    }
+    for (const QString &edit : edits) {
+        const QString name = edit.section(u'=', 0, 0);
+        const QString text = edit.section(u'=', 1);
+        if (name == QLatin1String("calendar")) {
+            SetCalendarFileDialogForTesting([text](const QString &) { return text; });
+            auto *button = qobject_cast<QPushButton *>(
+                field(dialog, text.isEmpty() ? NoCalendar : ChooseCalendar));
+            QVERIFY(button);
+            button->click();
+            continue;
+        }
+        QWidget *w = field(dialog, name);
+        QVERIFY2(w, qPrintable(name));
+        if (auto *list = qobject_cast<QComboBox *>(w); list && !list->isEditable()) {
+            const int index = list->findText(text, Qt::MatchStartsWith);
+            QVERIFY2(index >= 0, qPrintable(text));
+            list->setCurrentIndex(index);
+        } else if (list) {
+            list->setCurrentText(text);
+        } else {
+            qobject_cast<QLineEdit *>(w)->setText(text);
+        }
+    }
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+
+    QCOMPARE(contents(path()), saved);
+    const QStringList boxes = env.TakeErrors();
+    if (notice.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Pendant que la fenêtre « Réglages » "
+                                                         "était ouverte, le fichier « %1 » a "
+                                                         "aussi été modifié.")
+                                              .arg(path())),
+            qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(QStringLiteral("\n- ") + notice + u'\n'),
+            qPrintable(boxes.first()));
+    }
+    const TOfficeSettings now = readBack();
+    QCOMPARE(form.CalendarPath, now.Calendar);
+    QCOMPARE(form.ComboBox1->Text(), now.Slot);
+    QCOMPARE(form.Zone, now.Zone);
+    QCOMPARE(form.WeekNumbers, now.WeekNumbers);
+    QCOMPARE(form.OfficeWeek, now.Week);
+}
+
+void TestSettingsSave::savesThroughLinks_data()
+{
+    // What the settings path is: "link:TARGET" a symbolic link to TARGET, where <own> stands
+    // for a file of the user's own, <other> for another user's (root only), <absent> for a
+    // name with nothing there; "pipe" and "folder" those in the file's place.
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("refusal"); // the reason given; empty: written in place
+
+    QTest::newRow("a link to a file of one's own") << "link:<own>" << QString();
+    QTest::newRow("a link to a device")
+        << "link:/dev/null"
+        << "c'est un lien vers « /dev/null », qui n'est pas un fichier ordinaire";
+    QTest::newRow("a link to another user's file") << "link:<other>"
+                                                   << "qui appartient à l'utilisateur « nobody »";
+    QTest::newRow("a dangling link") << "link:<absent>"
+                                     << "c'est un lien vers un fichier absent";
+    QTest::newRow("a link to itself")
+        << "link:tempadix.conf"
+        << "c'est un lien qui mène à lui-même, par une boucle de liens";
+    QTest::newRow("a named pipe in its place") << "pipe"
+                                               << "ce n'est pas un fichier ordinaire";
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "c'est un dossier";
+    QTest::newRow("another user's file in its place") << "<other>"
+                                                      << "il appartient à l'utilisateur « nobody »";
+}
+
+// A save through a link writes the file it names and keeps the link; a save that would replace
+// anything but a regular file of the user's own writes nothing, by either writer.
+void TestSettingsSave::savesThroughLinks()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, refusal);
+    const bool other = setting.contains(QLatin1String("<other>"));
+    if (other && geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QVERIFY(QDir().mkpath(QFileInfo(path()).absolutePath()));
+    const QString elsewhere = m_config->filePath(QStringLiteral("cabinet/réglages.conf"));
+    const QByteArray original = "; le cabinet\n[planning]\nslot=15\n";
+    QString target = setting.section(u':', 1);
+    if (target == QLatin1String("<own>") || target == QLatin1String("<other>")
+        || setting == QLatin1String("<other>")) {
+        const QString file = setting.startsWith(QLatin1String("link:")) ? elsewhere : path();
+        write(file, original);
+        if (other)
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        target = file;
+    } else if (target == QLatin1String("<absent>")) {
+        target = elsewhere;
+    }
+    if (setting.startsWith(QLatin1String("link:")))
+        QVERIFY(QFile::link(target, path()));
+    else if (setting == QLatin1String("pipe"))
+        QCOMPARE(mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    else if (setting == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path()));
+    struct stat before { };
+    const bool targetExisted = ::stat(QFile::encodeName(target).constData(), &before) == 0;
+
+    TOfficeSettings shown;
+    shown.Slot = QStringLiteral("15");
+    TOfficeSettings edited = shown;
+    edited.Slot = QStringLiteral("30");
+    const std::function<void()> writers[] = { [&] { WriteChangedSettings(path(), shown, edited); },
+        [&] { WriteSettings(path(), edited); } };
+    // The first keeps the file's other lines; the second writes it whole.
+    const QByteArray written[] = { "; le cabinet\n[planning]\nslot=30\n", QByteArray() };
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    };
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        try {
+            writers[i]();
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        const bool link = setting.startsWith(QLatin1String("link:"));
+        QCOMPARE(QFileInfo(path()).isSymLink(), link);
+        // Nothing is left beside either file.
+        QCOMPARE(entries(QFileInfo(path()).absolutePath()),
+            QStringList { QStringLiteral("tempadix.conf") });
+        if (link && targetExisted && target.startsWith(m_config->path()))
+            QCOMPARE(entries(QFileInfo(target).absolutePath()),
+                QStringList { QFileInfo(target).fileName() });
+        if (refusal.isEmpty()) {
+            QCOMPARE(error, QString());
+            if (!written[i].isNull())
+                QCOMPARE(contents(target), written[i]);
+            QVERIFY(contents(target).contains("\nslot=30\n"));
+            continue;
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("Les réglages n'ont pas pu être enregistrés dans "
+                                                 "« %1 » : ")
+                                      .arg(path())),
+            qPrintable(error));
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        // Untouched: the same file, its owner and its bytes; nothing made where nothing was.
+        struct stat after { };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &after) == 0, targetExisted);
+        if (targetExisted) {
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_uid, before.st_uid);
+            QCOMPARE(after.st_mode, before.st_mode);
+            if (S_ISREG(after.st_mode))
+                QCOMPARE(contents(target), original);
+        }
+    }
+}
+
+void TestSettingsSave::calendarRow_data()
+{
+    QTest::addColumn<QString>("calendar"); // in force when the dialog opens
+    QTest::addColumn<QString>("chosen"); // what the chooser gives; empty: cancelled
+    QTest::addColumn<QString>("shown"); // the name the row shows
+
+    QTest::newRow("none, one chosen")
+        << QString() << QStringLiteral("/srv/cabinet/Agenda.ics") << QStringLiteral("Agenda.ics");
+    QTest::newRow("the chooser cancelled: kept")
+        << QStringLiteral("/srv/cabinet/Agenda.ics") << QString() << QStringLiteral("Agenda.ics");
+    QTest::newRow("none, cancelled") << QString() << QString() << QStringLiteral("Aucun");
+    // Cut in its middle rather than widen the window.
+    QTest::newRow("a long name") << QString()
+                                 << QStringLiteral("/srv/") + QString(200, u'a')
+            + QStringLiteral(".ics")
+                                 << QString();
+}
+
+// From the keyboard: the caption's mnemonic goes to Choisir…, which asks for a file starting
+// from the one in force; the row says the whole path to screen readers; Aucun takes it away.
+void TestSettingsSave::calendarRow()
+{
+    QFETCH(QString, calendar);
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    TOfficeSettings settings;
+    settings.Calendar = calendar;
+    TSettingsDialog dialog(settings);
+    QString asked = QStringLiteral("<not asked>");
+    SetCalendarFileDialogForTesting([&](const QString &current) {
+        asked = current;
+        return chosen;
+    });
+    dialog.show();
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
+    QTest::keyClick(&dialog, Qt::Key_L, Qt::AltModifier);
+    auto *choose = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QVERIFY(choose);
+    QCOMPARE(choose->accessibleName(), ChooseCalendar);
+    QTest::keyClick(choose, Qt::Key_Space);
+    QCOMPARE(asked, calendar);
+    const QString now = chosen.isEmpty() ? calendar : chosen;
+    QCOMPARE(dialog.Settings()->Calendar, now);
+
+    auto *name = dialog.findChild<QLabel *>(QStringLiteral("calendarName"));
+    QVERIFY(name);
+    if (shown.isEmpty()) {
+        QVERIFY2(name->text().contains(u'…') && name->text().endsWith(QLatin1String(".ics")),
+            qPrintable(name->text()));
+        QVERIFY(dialog.width() < name->fontMetrics().horizontalAdvance(now));
+    } else {
+        QCOMPARE(name->text(), shown);
+    }
+    QCOMPARE(name->toolTip(), now);
+    QCOMPARE(choose->accessibleDescription(),
+        now.isEmpty() ? QStringLiteral("Aucun calendrier")
+                      : FrenchSpacing(QStringLiteral("Calendrier actuel : ")) + now);
+
+    auto *none = qobject_cast<QPushButton *>(field(&dialog, NoCalendar));
+    QVERIFY(none);
+    QCOMPARE(none->isEnabled(), !now.isEmpty());
+    if (!now.isEmpty()) {
+        none->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(none, Qt::Key_Space);
+        QCOMPARE(dialog.Settings()->Calendar, QString());
+        QCOMPARE(name->text(), QStringLiteral("Aucun"));
+        QCOMPARE(QApplication::focusWidget(), choose);
+    }
+}
+
+QTEST_MAIN(TestSettingsSave)
+#include "tst_settingssave.moc"
