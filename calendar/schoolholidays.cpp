@@ -31,7 +31,8 @@ bool byZoneThenDate(const TSchoolHoliday &a, const TSchoolHoliday &b)
 }
 
 // One holiday line of the data file; false and a French reason when it is not one. `zoneRead`
-// tells whether its zone could be read, even when the rest of the line could not.
+// tells whether its zone could be read, even when the rest of the line could not; its first day
+// is then given too when it could be read.
 bool readRow(
     const QByteArray &line, TSchoolHoliday *holiday, QString *why, bool *zoneRead = nullptr)
 {
@@ -50,6 +51,7 @@ bool readRow(
         if (zoneRead)
             *zoneRead = true;
     }
+    holiday->first = fields.size() > 2 ? isoDate(fields[2]) : QDate();
     if (fields.size() != 4)
         return fail(QStringLiteral("quatre champs séparés par des virgules sont attendus"));
     if (!zoneKnown)
@@ -57,7 +59,6 @@ bool readRow(
     holiday->name = QString::fromUtf8(fields[1]).trimmed();
     if (holiday->name.isEmpty())
         return fail(QStringLiteral("le nom des vacances manque"));
-    holiday->first = isoDate(fields[2]);
     if (!holiday->first.isValid())
         return fail(
             QStringLiteral("date de début illisible « %1 »").arg(QString::fromUtf8(fields[2])));
@@ -175,6 +176,21 @@ TSchoolHolidaysSalvage TSchoolHolidays::Salvage(const QByteArray &text)
                 reason = TSchoolHolidaysSalvage::Loss::Contradiction;
                 break;
             }
+        }
+        // An unreadable line of the zone whose first day can be read, wherever it stands in the
+        // file, may hide a holiday from that day on.
+        QDate hidden;
+        for (const Line &l : lines) {
+            if (!l.read && l.zoneRead && l.holiday.zone == zone && l.holiday.first.isValid()
+                && (!hidden.isValid() || l.holiday.first < hidden))
+                hidden = l.holiday.first;
+        }
+        while (hidden.isValid() && count > 0) {
+            const TSchoolHoliday &last = lines[byDate[count - 1]].holiday;
+            if ((last.resume.isValid() ? last.resume : last.first) <= hidden)
+                break;
+            --count;
+            reason = TSchoolHolidaysSalvage::Loss::AfterUnreadable;
         }
         TSchoolHolidaysSalvage::Loss loss { zone, {}, reason };
         for (qsizetype i = 0; i < byDate.size(); ++i) {

@@ -88,7 +88,8 @@ struct TSchoolHolidaysSalvage {
     // The lines that are no holiday (the header and comments aside).
     QList<int> unreadable;
     // A zone's readable lines left out: after an unreadable line that may hide one of its
-    // holidays, or from a pair of its holidays that contradict each other (they overlap, or one
+    // holidays (one among its lines in the file, or one of the zone from its first day on), or
+    // from a pair of its holidays that contradict each other (they overlap, or one
     // without end is followed by another), since which of the two is right cannot be told.
     struct Loss {
         enum Reason { AfterUnreadable, Contradiction };

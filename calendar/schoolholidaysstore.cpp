@@ -116,8 +116,8 @@ QStringList lossLines(const TSchoolHolidaysSalvage &salvage)
         const bool one = loss.lines.size() == 1;
         const QString why = loss.reason == TSchoolHolidaysSalvage::Loss::Contradiction
             ? QStringLiteral("deux vacances s'y contredisent")
-            : (one ? QStringLiteral("une ligne illisible la précède")
-                   : QStringLiteral("une ligne illisible les précède"));
+            : (one ? QStringLiteral("une ligne illisible peut cacher des vacances avant elle")
+                   : QStringLiteral("une ligne illisible peut cacher des vacances avant elles"));
         lines.append(QStringLiteral("%1 : %2 du calendrier enregistré %3, car %4")
                          .arg(SchoolZoneTitle(loss.zone), lineList(loss.lines),
                              one ? QStringLiteral("perdue") : QStringLiteral("perdues"), why));

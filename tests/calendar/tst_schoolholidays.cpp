@@ -573,10 +573,23 @@ void TestSchoolHolidays::importKeepsWhatIsKnown_data()
         << importedC
             + "\nle calendrier enregistré avait une ligne illisible (ligne 5), perdue\n"
               "zone A : lignes 6, 7 du calendrier enregistré perdues, car une ligne illisible "
-              "les précède"
+              "peut cacher des vacances avant elles"
         << "A,Vacances de la Toussaint,2024-10-19,2024-11-04\n"
            "A,Vacances de Noël,2024-12-21,2025-01-06\n"
            "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+            + storedC;
+    QTest::newRow("damaged: unreadable line of a zone out of its place")
+        << header
+            + "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances de printemps,2025-04-19,2025-05-05\n"
+              "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances d'hiver,2025-02-22,2025-03-1O\n"
+        << noelC << ""
+        << importedC
+            + "\nle calendrier enregistré avait une ligne illisible (ligne 6), perdue\n"
+              "zone A : ligne 4 du calendrier enregistré perdue, car une ligne illisible peut "
+              "cacher des vacances avant elle"
+        << "A,Vacances de Noël,2024-12-21,2025-01-06\nB,Vacances de Noël,2024-12-21,2025-01-06\n"
             + storedC;
     QTest::newRow("damaged: overlapping holidays")
         << header
