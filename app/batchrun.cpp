@@ -142,6 +142,6 @@ int RunSchoolHolidaysImport(const TCommandLine &commandLine)
         std::fflush(stderr);
         return 1;
     }
-    std::fputs(FrenchSpacing(result.summary + u'\n').toLocal8Bit().constData(), stdout);
+    std::fputs(FrenchSpacing(result.Report() + u'\n').toLocal8Bit().constData(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

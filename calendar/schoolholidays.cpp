@@ -15,8 +15,6 @@ namespace {
 
 const QString kFileName = QStringLiteral("school-holidays.csv");
 const QByteArray kHeader = "zone,nom,debut,reprise";
-// A calendar of every zone for decades is a few hundred kilobytes: more is not one.
-constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 QDate isoDate(const QByteArray &text)
 {
@@ -30,6 +28,50 @@ bool byZoneThenDate(const TSchoolHoliday &a, const TSchoolHoliday &b)
     if (a.zone != b.zone)
         return a.zone < b.zone;
     return a.first < b.first;
+}
+
+// One holiday line of the data file; false and a French reason when it is not one. `zoneRead`
+// tells whether its zone could be read, even when the rest of the line could not; its first day
+// is then given too when it could be read.
+bool readRow(
+    const QByteArray &line, TSchoolHoliday *holiday, QString *why, bool *zoneRead = nullptr)
+{
+    const auto fail = [why](const QString &reason) {
+        *why = reason;
+        return false;
+    };
+    if (zoneRead)
+        *zoneRead = false;
+    const QList<QByteArray> fields = line.split(',');
+    const QString zoneName = QString::fromUtf8(fields[0]);
+    const auto zone = SchoolZoneFromName(zoneName);
+    const bool zoneKnown = zone && SchoolZoneName(*zone) == zoneName;
+    if (zoneKnown) {
+        holiday->zone = *zone;
+        if (zoneRead)
+            *zoneRead = true;
+    }
+    holiday->first = fields.size() > 2 ? isoDate(fields[2]) : QDate();
+    if (fields.size() != 4)
+        return fail(QStringLiteral("quatre champs séparés par des virgules sont attendus"));
+    if (!zoneKnown)
+        return fail(QStringLiteral("zone inconnue « %1 »").arg(zoneName));
+    holiday->name = QString::fromUtf8(fields[1]).trimmed();
+    if (holiday->name.isEmpty())
+        return fail(QStringLiteral("le nom des vacances manque"));
+    if (!holiday->first.isValid())
+        return fail(
+            QStringLiteral("date de début illisible « %1 »").arg(QString::fromUtf8(fields[2])));
+    holiday->resume = QDate();
+    if (!fields[3].isEmpty()) {
+        holiday->resume = isoDate(fields[3]);
+        if (!holiday->resume.isValid())
+            return fail(QStringLiteral("date de reprise illisible « %1 »")
+                            .arg(QString::fromUtf8(fields[3])));
+        if (holiday->resume <= holiday->first)
+            return fail(QStringLiteral("la reprise n'est pas après le début"));
+    }
+    return true;
 }
 
 } // namespace
@@ -54,29 +96,10 @@ std::optional<TSchoolHolidays> TSchoolHolidays::Parse(const QByteArray &text, QS
             headerSeen = true;
             continue;
         }
-        const QList<QByteArray> fields = line.split(',');
-        if (fields.size() != 4)
-            return fail(QStringLiteral("quatre champs séparés par des virgules sont attendus"));
         TSchoolHoliday holiday;
-        const auto zone = SchoolZoneFromName(QString::fromUtf8(fields[0]));
-        if (!zone || SchoolZoneName(*zone) != QString::fromUtf8(fields[0]))
-            return fail(QStringLiteral("zone inconnue « %1 »").arg(QString::fromUtf8(fields[0])));
-        holiday.zone = *zone;
-        holiday.name = QString::fromUtf8(fields[1]).trimmed();
-        if (holiday.name.isEmpty())
-            return fail(QStringLiteral("le nom des vacances manque"));
-        holiday.first = isoDate(fields[2]);
-        if (!holiday.first.isValid())
-            return fail(
-                QStringLiteral("date de début illisible « %1 »").arg(QString::fromUtf8(fields[2])));
-        if (!fields[3].isEmpty()) {
-            holiday.resume = isoDate(fields[3]);
-            if (!holiday.resume.isValid())
-                return fail(QStringLiteral("date de reprise illisible « %1 »")
-                                .arg(QString::fromUtf8(fields[3])));
-            if (holiday.resume <= holiday.first)
-                return fail(QStringLiteral("la reprise n'est pas après le début"));
-        }
+        QString why;
+        if (!readRow(line, &holiday, &why))
+            return fail(why);
         holidays.append(holiday);
     }
     if (!headerSeen) {
@@ -85,6 +108,106 @@ std::optional<TSchoolHolidays> TSchoolHolidays::Parse(const QByteArray &text, QS
         return std::nullopt;
     }
     return FromHolidays(holidays, error);
+}
+
+TSchoolHolidaysSalvage TSchoolHolidays::Salvage(const QByteArray &text)
+{
+    // Every line in the file's order: a holiday, or an unreadable line with the zone it names
+    // when that much could be read.
+    struct Line {
+        int number;
+        bool read;
+        TSchoolHoliday holiday;
+        bool zoneRead;
+    };
+    QList<Line> lines;
+    TSchoolHolidaysSalvage result;
+    const QList<QByteArray> texts = text.split('\n');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QByteArray line = texts[i].trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line == kHeader)
+            continue;
+        Line l { int(i + 1), false, {}, false };
+        QString why;
+        l.read = readRow(line, &l.holiday, &why, &l.zoneRead);
+        if (!l.read)
+            result.unreadable.append(l.number);
+        lines.append(l);
+    }
+
+    QList<TSchoolHoliday> kept;
+    for (const TSchoolZone zone : SchoolZones()) {
+        QList<qsizetype> rows; // indexes in `lines` of the zone's holidays
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].read && lines[i].holiday.zone == zone)
+                rows.append(i);
+        }
+        if (rows.isEmpty())
+            continue;
+        // The file is written zone by zone in date order: an unreadable line among a zone's
+        // holidays may hide one of them, so only those before it are sure. One before the
+        // zone's first holiday or after its last hides nothing of what the others claim.
+        auto reason = TSchoolHolidaysSalvage::Loss::AfterUnreadable;
+        qsizetype sure = rows.size();
+        for (qsizetype i = rows.first() + 1; i < rows.last(); ++i) {
+            const Line &l = lines[i];
+            if (!l.read && (!l.zoneRead || l.holiday.zone == zone)) {
+                sure
+                    = std::count_if(rows.cbegin(), rows.cend(), [i](qsizetype r) { return r < i; });
+                break;
+            }
+        }
+        // In date order, the holidays kept are those up to the first that is not sure (a file
+        // edited out of order keeps less), then up to a pair that contradicts itself: two
+        // that overlap, or one without end followed by another. Which of the two is wrong
+        // cannot be told, so both go, with all after them.
+        QList<qsizetype> byDate = rows;
+        std::stable_sort(byDate.begin(), byDate.end(), [&](qsizetype a, qsizetype b) {
+            return lines[a].holiday.first < lines[b].holiday.first;
+        });
+        qsizetype count = 0;
+        while (count < byDate.size() && byDate[count] < rows.value(sure, lines.size()))
+            ++count;
+        for (qsizetype i = 1; i < count; ++i) {
+            const TSchoolHoliday &before = lines[byDate[i - 1]].holiday;
+            const TSchoolHoliday &after = lines[byDate[i]].holiday;
+            if (!before.resume.isValid() || after.first < before.resume) {
+                count = i - 1;
+                reason = TSchoolHolidaysSalvage::Loss::Contradiction;
+                break;
+            }
+        }
+        // An unreadable line of the zone whose first day can be read, wherever it stands in the
+        // file, may hide a holiday from that day on.
+        QDate hidden;
+        for (const Line &l : lines) {
+            if (!l.read && l.zoneRead && l.holiday.zone == zone && l.holiday.first.isValid()
+                && (!hidden.isValid() || l.holiday.first < hidden))
+                hidden = l.holiday.first;
+        }
+        while (hidden.isValid() && count > 0) {
+            const TSchoolHoliday &last = lines[byDate[count - 1]].holiday;
+            if ((last.resume.isValid() ? last.resume : last.first) <= hidden)
+                break;
+            --count;
+            reason = TSchoolHolidaysSalvage::Loss::AfterUnreadable;
+        }
+        TSchoolHolidaysSalvage::Loss loss { zone, {}, reason };
+        for (qsizetype i = 0; i < byDate.size(); ++i) {
+            if (i < count)
+                kept.append(lines[byDate[i]].holiday);
+            else
+                loss.lines.append(lines[byDate[i]].number);
+        }
+        if (!loss.lines.isEmpty()) {
+            std::sort(loss.lines.begin(), loss.lines.end());
+            result.dropped.append(loss);
+        }
+    }
+    // Each zone's holidays were just checked one after the other: they cannot be refused.
+    QString unexpected;
+    result.holidays = FromHolidays(kept, &unexpected).value_or(TSchoolHolidays());
+    return result;
 }
 
 std::optional<TSchoolHolidays> TSchoolHolidays::FromHolidays(
@@ -200,8 +323,10 @@ TSchoolHolidays TSchoolHolidays::Merged(const TSchoolHolidays &base, const TScho
 {
     TSchoolHolidays result;
     for (const TSchoolZone zone : SchoolZones()) {
+        // A correction of known dates comes with a newer publication, which reaches at least as
+        // far: at equal reach `newer` is the one to believe.
         const bool takeNewer = newer.LastKnown(zone).isValid()
-            && (!base.LastKnown(zone).isValid() || newer.LastKnown(zone) > base.LastKnown(zone));
+            && (!base.LastKnown(zone).isValid() || newer.LastKnown(zone) >= base.LastKnown(zone));
         for (const TSchoolHoliday &h : (takeNewer ? newer : base).m_holidays) {
             if (h.zone == zone)
                 result.m_holidays.append(h);
@@ -254,7 +379,7 @@ std::optional<TSchoolHolidays> readCalendar(const QString &path, QStringList *wa
     std::optional<TSchoolHolidays> holidays;
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         why = QStringLiteral("il ne peut pas être lu");
-    else if (file.size() > kMaxFileSize)
+    else if (file.size() > TSchoolHolidays::MaxFileSize)
         why = QStringLiteral("il est trop gros pour un calendrier scolaire");
     else
         holidays = TSchoolHolidays::Parse(file.readAll(), &why);

@@ -33,14 +33,22 @@ struct TSchoolDay {
     QDate first; // the holiday's first day, for Holiday: its name prints on it
 };
 
+struct TSchoolHolidaysSalvage;
+
 // The school holidays of the zones a calendar file covers.
 class TSchoolHolidays {
 public:
+    // A calendar of every zone for decades is a few hundred kilobytes: more is not one.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+
     TSchoolHolidays() = default;
 
     // The holidays of a data file (zone,nom,debut,reprise lines, see data/school-holidays.csv);
     // nothing and a French reason naming the line when the text is not one.
     static std::optional<TSchoolHolidays> Parse(const QByteArray &text, QString *error);
+    // What can be kept of a damaged data file, and what is lost, zone by zone; a text that
+    // Parse takes gives the same holidays and loses nothing.
+    static TSchoolHolidaysSalvage Salvage(const QByteArray &text);
     // The holidays given; nothing and a French reason when two of a zone overlap, or a holiday
     // without end is followed by another.
     static std::optional<TSchoolHolidays> FromHolidays(
@@ -66,11 +74,32 @@ public:
     // "qu'à partir du ..." for a day before the first known one).
     QString UnknownNotice(TSchoolZone zone, const QDate &day) const;
 
-    // For each zone, the holidays of whichever calendar knows it later (`base` when equal).
+    // For each zone, the holidays of whichever calendar knows it later (`newer` when equal).
     static TSchoolHolidays Merged(const TSchoolHolidays &base, const TSchoolHolidays &newer);
 
 private:
     QList<TSchoolHoliday> m_holidays;
+};
+
+// What a damaged data file still gives. Line numbers count from 1, in the file's order.
+struct TSchoolHolidaysSalvage {
+    // The readable holidays of each zone as far as they are sure.
+    TSchoolHolidays holidays;
+    // The lines that are no holiday (the header and comments aside).
+    QList<int> unreadable;
+    // A zone's readable lines left out: after an unreadable line that may hide one of its
+    // holidays (one among its lines in the file, or one of the zone from its first day on), or
+    // from a pair of its holidays that contradict each other (they overlap, or one
+    // without end is followed by another), since which of the two is right cannot be told.
+    struct Loss {
+        enum Reason { AfterUnreadable, Contradiction };
+        TSchoolZone zone;
+        QList<int> lines;
+        Reason reason;
+    };
+    QList<Loss> dropped;
+
+    bool Whole() const { return unreadable.isEmpty() && dropped.isEmpty(); }
 };
 
 // A date as French sentences write it: "1er septembre 2026", "4 juillet 2028".
@@ -82,7 +111,8 @@ QString ShippedSchoolHolidaysPath();
 // The calendar an import stores, in the user's data folder (~/.local/share/tempadix/).
 QString UserSchoolHolidaysPath();
 
-// The shipped calendar, each zone taken from the user's imported one where that knows it later.
+// The shipped calendar, each zone taken from the user's imported one where that knows it as far
+// or further.
 // A missing user file is no fault; an unreadable or malformed file adds a French warning naming
 // it, and is left out.
 TSchoolHolidays LoadSchoolHolidays(QStringList *warnings);

@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimeZone>
 
@@ -593,16 +592,6 @@ std::optional<TSchoolHolidays> readICalendar(
     return holidaysOf(records, error, notes);
 }
 
-QString zonesSummary(const TSchoolHolidays &holidays)
-{
-    QStringList parts;
-    for (const TSchoolZone zone : holidays.Zones()) {
-        parts.append(QStringLiteral("%1 jusqu'au %2")
-                         .arg(SchoolZoneTitle(zone), FrenchLongDate(holidays.LastKnown(zone))));
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 std::optional<TSchoolHolidays> ReadMinistryCalendar(
@@ -662,42 +651,9 @@ TSchoolHolidaysImport ImportSchoolHolidays(const QString &path, const QString &t
                 .arg(shown, why));
     }
 
-    // The zones of an earlier import that this file does not have stay.
-    TSchoolHolidays stored;
-    QFile previous(target);
-    if (previous.open(QIODevice::ReadOnly)) {
-        QString ignored;
-        stored = TSchoolHolidays::Parse(previous.readAll(), &ignored).value_or(TSchoolHolidays());
-    }
-    QList<TSchoolHoliday> kept;
-    for (const TSchoolHoliday &h : stored.Holidays()) {
-        if (!imported->Zones().contains(h.zone))
-            kept.append(h);
-    }
-    const auto merged = TSchoolHolidays::FromHolidays(kept + imported->Holidays(), &why);
-    if (!merged)
-        return fail(
-            QStringLiteral("Le fichier « %1 » ne peut pas être importé : %2.").arg(shown, why));
-
-    const QStringList comments = {
-        QStringLiteral("Vacances scolaires importées par Tempadix le %1 depuis « %2 ».")
-            .arg(FrenchLongDate(QDate::currentDate()), shown),
-        QStringLiteral("Données : « Le calendrier scolaire », ministère de l'Éducation nationale, "
-                       "sous Licence Ouverte / Etalab 2.0."),
-    };
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(merged->ToCsv(comments)) < 0
-        || !out.commit()) {
-        return fail(
-            QStringLiteral("Le calendrier importé ne peut pas être enregistré dans « %1 » : "
-                           "%2.")
-                .arg(QDir::toNativeSeparators(target), out.errorString()));
-    }
     result.imported = *imported;
-    result.summary = FrenchSpacing(
-        QStringLiteral("Vacances scolaires importées : %1.").arg(zonesSummary(*imported)));
     for (const QString &note : std::as_const(notes))
-        result.summary += u'\n' + FrenchSpacing(note);
+        result.notes << FrenchSpacing(note);
+    StoreSchoolHolidays(shown, target, &result);
     return result;
 }

@@ -34,12 +34,29 @@ std::optional<TSchoolHolidays> ReadMinistryCalendar(
 struct TSchoolHolidaysImport {
     QString error; // French, empty when the import succeeded
     TSchoolHolidays imported; // what the file brought
-    QString summary; // French, on success: the zones and up to when they are now known
+    // French, on success, a line each: the zones replaced and up to when they are now known (or
+    // that none was), the zones kept because the user's file already knew them further, and
+    // what a damaged user's file lost.
+    QString summary;
+    // French, on success, a line each: what the reading of the file has to say (what it left
+    // out), told after the summary.
+    QStringList notes;
+
+    // The summary, then the notes, a line each.
+    QString Report() const;
 };
 
 // Checks the feed or export at `path` and stores it, in the data file format, at `target` (by
-// default the user's, UserSchoolHolidaysPath()), atomically: zones the file has replace those
-// stored before, other stored zones stay. A missing, unreadable, huge or malformed file changes
-// nothing and gives the reason, naming the file.
+// default the user's, UserSchoolHolidaysPath()), as StoreSchoolHolidays does. A missing,
+// unreadable, huge or malformed file changes nothing and gives the reason, naming the file.
 TSchoolHolidaysImport ImportSchoolHolidays(
     const QString &path, const QString &target = UserSchoolHolidaysPath());
+
+// Merges result->imported, read from the file shown as `source`, into the data file at
+// `target`, atomically and under a lock on `target`.lock that other imports wait for: per zone
+// the file keeps whichever knows it further, the import at equal reach (a correction comes
+// with a newer publication); zones the import has not stay. A damaged file keeps what it still
+// surely knows; one that cannot be read at all is left as it is and the import refused. Fills
+// result->summary, or result->error.
+void StoreSchoolHolidays(
+    const QString &source, const QString &target, TSchoolHolidaysImport *result);

@@ -3,7 +3,10 @@
 #include "schoolholidaysimport.h"
 #include "sysutils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +65,38 @@ void addDayColumns()
     QTest::addColumn<QString>("expected");
 }
 
+// A record of the ministry's JSON export, for imports written in the test.
+QByteArray record(const char *zone, const char *description, const char *start, const char *end)
+{
+    QByteArray text = QByteArray("{\"description\": \"") + description + "\", \"zones\": \"Zone "
+        + zone + "\", \"start_date\": \"" + start + '"';
+    if (*end)
+        text += QByteArray(", \"end_date\": \"") + end + '"';
+    return text + '}';
+}
+
+QByteArray exportOf(const QList<QByteArray> &records)
+{
+    QByteArray text = "[";
+    for (const QByteArray &r : records)
+        text += (text.size() > 1 ? ", " : "") + r;
+    return text + ']';
+}
+
+// The holiday lines of a data file, without its comments and header.
+QString holidayLines(const QByteArray &csv)
+{
+    QStringList lines;
+    for (const QByteArray &line : csv.split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#') && line != "zone,nom,debut,reprise")
+            lines.append(QString::fromUtf8(line));
+    }
+    return lines.join(u'\n');
+}
+
 const QString kUnknown = QStringLiteral("inconnu");
+// In place of a stored calendar, a folder: a file that cannot be read.
+const QByteArray kFolder = "<dossier>";
 const QString kOrdinary = QStringLiteral("sans vacances");
 
 // A JSON export of the records given, each "description;start;end;zones".
@@ -101,6 +135,11 @@ private slots:
     void unknownNotice();
     void import_data();
     void import();
+    void userCalendarAtEqualReach_data();
+    void userCalendarAtEqualReach();
+    void importKeepsWhatIsKnown_data();
+    void importKeepsWhatIsKnown();
+    void concurrentImports();
 };
 
 // The zone a setting, an option or an export names, by key, by title or by académie.
@@ -526,6 +565,246 @@ void TestSchoolHolidays::import()
     }
     QCOMPARE(storedImported, result.imported.Holidays());
     QCOMPARE(stored->LastKnown(TSchoolZone::Mayotte), QDate(2025, 10, 27));
+}
+
+// The user's calendar wins over the shipped one where it knows a zone as far or further: a
+// correction of known dates, imported from a newer publication, reaches the sheet.
+void TestSchoolHolidays::userCalendarAtEqualReach_data()
+{
+    QTest::addColumn<QByteArray>("user"); // holiday lines of zone B
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+    // The shipped zone B is known up to 4 July 2028, its Christmas 2027 resumes on 3 January.
+    QTest::newRow("as far: its corrected date wins")
+        << QByteArray("B,Vacances de Noël,2027-12-18,2028-01-02\nB,Vacances d'été,2028-07-04,\n")
+        << QDate(2028, 1, 2) << kOrdinary;
+    QTest::newRow("less far: the shipped zone stays")
+        << QByteArray("B,Vacances de Noël,2027-12-18,2028-01-02\n") << QDate(2028, 1, 2)
+        << "Vacances de Noël depuis le 2027-12-18";
+}
+
+void TestSchoolHolidays::userCalendarAtEqualReach()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("user.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("zone,nom,debut,reprise\n" + user);
+    file.close();
+    QStringList warnings;
+    const TSchoolHolidays merged
+        = LoadSchoolHolidays(QStringLiteral(SHIPPED_SCHOOL_HOLIDAYS), path, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    QCOMPARE(answer(merged.Day(date, TSchoolZone::B)), expected);
+    QCOMPARE(merged.LastKnown(TSchoolZone::A), shipped().LastKnown(TSchoolZone::A));
+}
+
+// An import into a stored calendar: per zone the one that knows further stays, the import at
+// equal reach; a damaged stored calendar keeps what it surely knows and names the lines lost;
+// one that cannot be read is left alone.
+void TestSchoolHolidays::importKeepsWhatIsKnown_data()
+{
+    QTest::addColumn<QByteArray>("store"); // null: none; kFolder: a folder in its place
+    QTest::addColumn<QByteArray>("content"); // the file imported
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("summary"); // exact, "SRC" for the imported file's name
+    QTest::addColumn<QString>("stored"); // the holiday lines stored after the import
+
+    const QByteArray header = "# Importé avant\nzone,nom,debut,reprise\n";
+    const QByteArray farA
+        = "A,Vacances de Noël,2027-12-18,2028-01-03\nA,Vacances d'été,2028-07-04,\n";
+    const QByteArray olderA
+        = exportOf({ record("A", "Vacances de Noël", "2025-12-20", "2026-01-05") });
+    const QByteArray noelC
+        = exportOf({ record("C", "Vacances de Noël", "2024-12-21", "2025-01-06") });
+    const QString storedC = QStringLiteral("C,Vacances de Noël,2024-12-21,2025-01-06");
+    const QString importedC
+        = QStringLiteral("Vacances scolaires importées : zone C jusqu'au 6 janvier 2025.");
+    const QString keptA = QStringLiteral("zone A : déjà connue jusqu'au 4 juillet 2028, gardée");
+    const QByteArray garbage = "\x01\x02\xff\xfe\n";
+
+    QTest::newRow("older import after a newer one")
+        << header + farA << olderA << ""
+        << "Aucune zone remplacée : le calendrier enregistré connaît déjà plus loin chaque zone "
+           "de « SRC ».\n"
+            + keptA
+        << holidayLines(farA);
+    QTest::newRow("one zone kept, another imported")
+        << header + farA
+        << exportOf({ record("A", "Vacances de Noël", "2025-12-20", "2026-01-05"),
+               record("B", "Vacances de Noël", "2025-12-20", "2026-01-05") })
+        << ""
+        << "Vacances scolaires importées : zone B jusqu'au 5 janvier 2026.\n" + keptA
+        << holidayLines(farA) + "\nB,Vacances de Noël,2025-12-20,2026-01-05";
+    QTest::newRow("as far: a corrected date replaces")
+        << header + farA
+        << exportOf({ record("A", "Vacances de Noël", "2027-12-18", "2028-01-04"),
+               record("A", "Début des Vacances d'Été", "2028-07-04", "") })
+        << ""
+        << "Vacances scolaires importées : zone A jusqu'au 4 juillet 2028."
+        << "A,Vacances de Noël,2027-12-18,2028-01-04\nA,Vacances d'été,2028-07-04,";
+
+    QTest::newRow("damaged: unreadable line between two zones")
+        << header + "A,Vacances de Noël,2024-12-21,2025-01-06\n" + garbage
+            + "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+        << noelC << ""
+        << importedC + "\nle calendrier enregistré avait une ligne illisible (ligne 4), perdue"
+        << "A,Vacances de Noël,2024-12-21,2025-01-06\nB,Vacances de Noël,2024-12-21,2025-01-06\n"
+            + storedC;
+    QTest::newRow("damaged: unreadable line inside a zone")
+        << header
+            + "A,Vacances de la Toussaint,2024-10-19,2024-11-04\n"
+              "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances d'hiver,2025-02-22,2025-03-1O\n"
+              "A,Vacances de printemps,2025-04-19,2025-05-05\n"
+              "A,Vacances d'été,2025-07-05,2025-09-01\n"
+              "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+        << noelC << ""
+        << importedC
+            + "\nle calendrier enregistré avait une ligne illisible (ligne 5), perdue\n"
+              "zone A : lignes 6, 7 du calendrier enregistré perdues, car une ligne illisible "
+              "peut cacher des vacances avant elles"
+        << "A,Vacances de la Toussaint,2024-10-19,2024-11-04\n"
+           "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+           "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+            + storedC;
+    QTest::newRow("damaged: unreadable line of a zone out of its place")
+        << header
+            + "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances de printemps,2025-04-19,2025-05-05\n"
+              "B,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances d'hiver,2025-02-22,2025-03-1O\n"
+        << noelC << ""
+        << importedC
+            + "\nle calendrier enregistré avait une ligne illisible (ligne 6), perdue\n"
+              "zone A : ligne 4 du calendrier enregistré perdue, car une ligne illisible peut "
+              "cacher des vacances avant elle"
+        << "A,Vacances de Noël,2024-12-21,2025-01-06\nB,Vacances de Noël,2024-12-21,2025-01-06\n"
+            + storedC;
+    QTest::newRow("damaged: overlapping holidays")
+        << header
+            + "A,Vacances de la Toussaint,2024-10-19,2024-11-04\n"
+              "A,Vacances de Noël,2024-12-21,2025-01-06\n"
+              "A,Vacances d'hiver,2025-01-04,2025-01-20\n"
+              "A,Vacances de printemps,2025-04-19,2025-05-05\n"
+        << noelC << ""
+        << importedC
+            + "\nzone A : lignes 4 à 6 du calendrier enregistré perdues, car deux vacances s'y "
+              "contredisent"
+        << "A,Vacances de la Toussaint,2024-10-19,2024-11-04\n" + storedC;
+    QTest::newRow("damaged: holiday without end followed by another") << header
+            + "A,Vacances d'été,2025-07-05,\nA,Vacances de la Toussaint,2025-10-18,2025-11-03\n"
+                                                                      << noelC << ""
+                                                                      << importedC
+            + "\nzone A : lignes 3, 4 du calendrier enregistré perdues, car deux vacances s'y "
+              "contredisent" << storedC;
+    QTest::newRow("damaged: cut short")
+        << header + "B,Vacances de Noël,2024-12-21,2025-01-06\nB,Vacances d'hi" << noelC << ""
+        << importedC + "\nle calendrier enregistré avait une ligne illisible (ligne 4), perdue"
+        << "B,Vacances de Noël,2024-12-21,2025-01-06\n" + storedC;
+    QTest::newRow("damaged, and nothing replaced")
+        << header + farA + garbage << olderA << ""
+        << "Aucune zone remplacée : le calendrier enregistré connaît déjà plus loin chaque zone "
+           "de « SRC ».\n"
+            + keptA + "\nle calendrier enregistré avait une ligne illisible (ligne 5), perdue"
+        << holidayLines(farA);
+    QTest::newRow("not a calendar at all") << QByteArray("\x7f"
+                                                         "ELF\x02\x01\n\x00\x00\x03\n\n",
+        12) << noelC << ""
+                                           << importedC
+            + "\nle calendrier enregistré avait des lignes illisibles (lignes 1, 2), perdues"
+                                           << storedC;
+    QTest::newRow("store that cannot be read") << kFolder << noelC << "ne peut pas être lu"
+                                               << ""
+                                               << "";
+}
+
+void TestSchoolHolidays::importKeepsWhatIsKnown()
+{
+    QFETCH(QByteArray, store);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(QString, summary);
+    QFETCH(QString, stored);
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("calendrier.json"));
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QString target = dir.filePath(QStringLiteral("data/school-holidays.csv"));
+    QVERIFY(QDir().mkpath(dir.filePath(store == kFolder ? "data/school-holidays.csv" : "data")));
+    if (!store.isNull() && store != kFolder) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(store);
+    }
+
+    const TSchoolHolidaysImport result = ImportSchoolHolidays(source, target);
+    if (!error.isEmpty()) {
+        QVERIFY2(result.error.contains(error) && result.error.contains(target),
+            qPrintable(result.error));
+        QVERIFY(QFileInfo(target).isDir());
+        return;
+    }
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QCOMPARE(QString(result.summary).replace(QChar(0x00A0), u' '),
+        QString(summary).replace(QStringLiteral("SRC"), source));
+    // Rewritten whole, or left as it was.
+    const QByteArray after = readFile(target);
+    QString why;
+    QVERIFY2(TSchoolHolidays::Parse(after, &why) || after == store, qPrintable(why));
+    QCOMPARE(holidayLines(after), stored);
+}
+
+// Imports started together take turns: each one lands whole, and the stored calendar ends up
+// with every zone of all of them.
+void TestSchoolHolidays::concurrentImports()
+{
+    QTemporaryDir dir;
+    const QList<const char *> zones = { "A", "B", "C" };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    QList<QProcess *> imports;
+    for (const char *zone : zones) {
+        const QString source = dir.filePath(QStringLiteral("zone-%1.json").arg(zone));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(exportOf({ record(zone, "Vacances de Noël", "2024-12-21", "2025-01-06"),
+            record(zone, "Vacances d'hiver", "2025-02-08", "2025-02-24") }));
+        file.close();
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(environment);
+        process->setProgram(QStringLiteral(TEMPADIX_PROGRAM));
+        process->setArguments({ QStringLiteral("--import-school-holidays"), source });
+        imports.append(process);
+    }
+    for (QProcess *process : imports)
+        process->start();
+    for (qsizetype i = 0; i < imports.size(); ++i) {
+        QProcess *process = imports[i];
+        QVERIFY2(process->waitForFinished(60000), qPrintable(process->errorString()));
+        const QString out = QString::fromUtf8(process->readAllStandardOutput());
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+            qPrintable(QString::fromUtf8(process->readAllStandardError())));
+        QCOMPARE(out,
+            QStringLiteral("Vacances scolaires importées\u00A0: zone %1 jusqu'au 24 février "
+                           "2025.\n")
+                .arg(zones[i]));
+        delete process;
+    }
+    QString why;
+    const auto stored = TSchoolHolidays::Parse(
+        readFile(dir.filePath(QStringLiteral("data/tempadix/school-holidays.csv"))), &why);
+    QVERIFY2(stored, qPrintable(why));
+    QCOMPARE(
+        stored->Zones(), QList<TSchoolZone>({ TSchoolZone::A, TSchoolZone::B, TSchoolZone::C }));
+    QCOMPARE(stored->Holidays().size(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestSchoolHolidays)

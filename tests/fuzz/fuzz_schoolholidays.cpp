@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer harness for the school-holiday readers: the data file (the shipped CSV and the
-// user's imported copy) and the ministry's iCalendar feed, JSON or CSV export given to
-// --import-school-holidays. Any bytes go to both. Each must give holidays or a French reason,
-// never a crash, a leak or undefined behaviour; and what either reads must come back whole
-// through the data file the import writes, or the user's import would later be ignored or
-// changed.
+// user's imported copy, strictly, and as much as a damaged copy still gives) and the
+// ministry's iCalendar feed, JSON or CSV export given to --import-school-holidays. Any bytes go
+// to both. Each must give holidays or a French reason, never a crash, a leak or undefined
+// behaviour; and what either reads must come back whole through the data file the import
+// writes, or the user's import would later be ignored or changed.
 #include "schoolholidays.h"
 #include "schoolholidaysimport.h"
 
@@ -57,9 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
+    // What a damaged stored calendar still gives must be a calendar the import can write, and
+    // a file the strict reading takes must lose nothing.
+    const TSchoolHolidaysSalvage salvage = TSchoolHolidays::Salvage(bytes);
+    ask(salvage.holidays);
+    roundTrip(salvage.holidays, "salvaged data file");
     if (const auto holidays = TSchoolHolidays::Parse(bytes, &error)) {
         ask(*holidays);
         roundTrip(*holidays, "data file");
+        if (!salvage.Whole() || salvage.holidays.Holidays() != holidays->Holidays())
+            fail("data file", QStringLiteral("taken whole, but salvaged otherwise"));
     } else if (error.isEmpty()) {
         fail("data file", QStringLiteral("refused without a reason"));
     }
