@@ -554,7 +554,7 @@ void TestSchoolHolidays::import()
     }
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     for (const QString &said : summary)
-        QVERIFY2(result.summary.contains(FrenchSpacing(said)), qPrintable(result.summary));
+        QVERIFY2(result.Report().contains(FrenchSpacing(said)), qPrintable(result.Report()));
     QString why;
     const auto stored = TSchoolHolidays::Parse(readFile(target), &why);
     QVERIFY2(stored, qPrintable(why));
@@ -576,7 +576,7 @@ void TestSchoolHolidays::userCalendarAtEqualReach_data()
     QTest::addColumn<QString>("expected");
     // The shipped zone B is known up to 4 July 2028, its Christmas 2027 resumes on 3 January.
     QTest::newRow("as far: its corrected date wins")
-        << QByteArray("B,Vacances de Noël,2027-12-18,2028-01-02\nB,Vacances d'été,2028-07-04,\n")
+        << QByteArray("B,Vacances de Noël,2027-12-18,2028-01-02\nB,Vacances d'été,2028-07-05,\n")
         << QDate(2028, 1, 2) << kOrdinary;
     QTest::newRow("less far: the shipped zone stays")
         << QByteArray("B,Vacances de Noël,2027-12-18,2028-01-02\n") << QDate(2028, 1, 2)
@@ -615,7 +615,7 @@ void TestSchoolHolidays::importKeepsWhatIsKnown_data()
 
     const QByteArray header = "# Importé avant\nzone,nom,debut,reprise\n";
     const QByteArray farA
-        = "A,Vacances de Noël,2027-12-18,2028-01-03\nA,Vacances d'été,2028-07-04,\n";
+        = "A,Vacances de Noël,2027-12-18,2028-01-03\nA,Vacances d'été,2028-07-05,\n";
     const QByteArray olderA
         = exportOf({ record("A", "Vacances de Noël", "2025-12-20", "2026-01-05") });
     const QByteArray noelC
@@ -623,7 +623,7 @@ void TestSchoolHolidays::importKeepsWhatIsKnown_data()
     const QString storedC = QStringLiteral("C,Vacances de Noël,2024-12-21,2025-01-06");
     const QString importedC
         = QStringLiteral("Vacances scolaires importées : zone C jusqu'au 6 janvier 2025.");
-    const QString keptA = QStringLiteral("zone A : déjà connue jusqu'au 4 juillet 2028, gardée");
+    const QString keptA = QStringLiteral("zone A : déjà connue jusqu'au 5 juillet 2028, gardée");
     const QByteArray garbage = "\x01\x02\xff\xfe\n";
 
     QTest::newRow("older import after a newer one")
@@ -639,13 +639,14 @@ void TestSchoolHolidays::importKeepsWhatIsKnown_data()
         << ""
         << "Vacances scolaires importées : zone B jusqu'au 5 janvier 2026.\n" + keptA
         << holidayLines(farA) + "\nB,Vacances de Noël,2025-12-20,2026-01-05";
+    // The export names the last day of classes, Tuesday 4 July: the store's 5 July, as far.
     QTest::newRow("as far: a corrected date replaces")
         << header + farA
         << exportOf({ record("A", "Vacances de Noël", "2027-12-18", "2028-01-04"),
                record("A", "Début des Vacances d'Été", "2028-07-04", "") })
         << ""
-        << "Vacances scolaires importées : zone A jusqu'au 4 juillet 2028."
-        << "A,Vacances de Noël,2027-12-18,2028-01-04\nA,Vacances d'été,2028-07-04,";
+        << "Vacances scolaires importées : zone A jusqu'au 5 juillet 2028."
+        << "A,Vacances de Noël,2027-12-18,2028-01-04\nA,Vacances d'été,2028-07-05,";
 
     QTest::newRow("damaged: unreadable line between two zones")
         << header + "A,Vacances de Noël,2024-12-21,2025-01-06\n" + garbage
