@@ -3,7 +3,10 @@
 
 #include "sysutils.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
 
@@ -61,11 +64,60 @@ public:
             zone = icaltimezone_get_builtin_timezone(name);
         if (!zone && *name)
             zone = icaltimezone_get_builtin_timezone_from_tzid(name);
+        if (!zone && *name)
+            zone = fromWindowsName(QString::fromUtf8(name).simplified());
         zones.insert(key, zone);
         return zone;
     }
 
 private:
+    // Exchange and Outlook write Windows' own names without a VTIMEZONE: its identifiers ("W.
+    // Europe Standard Time"), or the labels of its settings ("(UTC-05:00) Eastern Time (US &
+    // Canada)", "(GMT+10:00) Canberra, Melbourne, Sydney"). An identifier is mapped by the table
+    // Qt carries; a label by the identifier its words make, else by a city it names whose zone
+    // has the label's offset in winter or in summer.
+    static icaltimezone *fromWindowsName(const QString &name)
+    {
+        const auto builtin = [](const QByteArray &iana) {
+            return iana.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(iana.constData());
+        };
+        if (icaltimezone *zone = builtin(QTimeZone::windowsIdToDefaultIanaId(name.toUtf8())))
+            return zone;
+        static const QRegularExpression label(
+            QStringLiteral("^\\((?:UTC|GMT)(?:([+-])(\\d{1,2}):(\\d{2}))?\\)\\s*(.+)$"));
+        const QRegularExpressionMatch m = label.match(name);
+        if (!m.hasMatch())
+            return nullptr;
+        const QString words = m.captured(4).trimmed();
+        // "Eastern Time (US & Canada)" is the label of "Eastern Standard Time".
+        static const QRegularExpression aside(QStringLiteral("\\s*\\([^)]*\\)"));
+        const QString bare = QString(words).remove(aside);
+        for (const QString &id : { bare,
+                 QString(bare).replace(QLatin1String(" Time"), QLatin1String(" Standard Time")) }) {
+            if (icaltimezone *zone = builtin(QTimeZone::windowsIdToDefaultIanaId(id.toUtf8())))
+                return zone;
+        }
+        const int offset = (m.captured(1) == u'-' ? -1 : 1)
+            * (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60);
+        static const QList<QByteArray> ianaIds = QTimeZone::availableTimeZoneIds();
+        for (QString city : words.split(QRegularExpression(QStringLiteral("\\s*[,;]\\s*")))) {
+            city = city.trimmed().replace(u' ', u'_');
+            if (city.isEmpty())
+                continue;
+            for (const QByteArray &id : ianaIds) {
+                if (!id.endsWith('/' + city.toUtf8()))
+                    continue;
+                const QTimeZone zone(id);
+                const QDateTime january(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc());
+                const QDateTime july(QDate(2026, 7, 15), QTime(12, 0), QTimeZone::utc());
+                if (zone.standardTimeOffset(january) == offset
+                    || zone.standardTimeOffset(july) == offset)
+                    return builtin(id);
+            }
+        }
+        return nullptr;
+    }
+
     icalcomponent *calendar;
     QHash<QByteArray, const icaltimezone *> zones;
 };

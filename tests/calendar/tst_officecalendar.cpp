@@ -190,6 +190,13 @@ void TestOfficeCalendar::week_data()
         << QStringList { "", "", "", "", "", "23:30-24:00 Minuit doublé",
                "0:00-0:30 Minuit doublé" };
 
+    // Exchange's Windows zone names without a VTIMEZONE: an identifier, labels of its settings
+    // (Sydney in its summer time, +11).
+    QTest::newRow("Windows zones") << "windows-zones.ics"
+                                   << "Europe/Paris" << QDate(2026, 3, 2)
+                                   << QStringList { "", "9:00-10:00 Berlin", "15:00-16:00 New York",
+                                          "8:00-9:00 Sydney", "10:00-11:00 Londres", "", "" };
+
     // An instance moved twice, each version with its SEQUENCE: only the latest is drawn, in
     // whichever order the file gives them (the second time by the instance's UTC moment).
     QTest::newRow("moved twice: the latest version")
