@@ -47,6 +47,15 @@ bool closesDays(icalcomponent *event)
     return !transp || icalproperty_get_transp(transp) != ICAL_TRANSP_TRANSPARENT;
 }
 
+bool isPrivate(icalcomponent *event)
+{
+    icalproperty *p = icalcomponent_get_first_property(event, ICAL_CLASS_PROPERTY);
+    if (!p)
+        return false;
+    const icalproperty_class c = icalproperty_get_class(p);
+    return c == ICAL_CLASS_PRIVATE || c == ICAL_CLASS_CONFIDENTIAL;
+}
+
 // The time zones a calendar's TZID parameters name: its own VTIMEZONE, else one libical knows
 // by that name. Each name is looked up once.
 class ZoneNames {
@@ -180,6 +189,11 @@ bool EventReader::read(icalcomponent *component, int line, Event &event, QString
         return false;
     boundCounts(event);
     bound(event);
+    // A sheet on the waiting room's wall must not name a patient: an event its calendar program
+    // marks private shows only that the time is taken. Its summary stays in the messages above,
+    // which only the office reads.
+    if (isPrivate(component))
+        event.summary = event.closes ? QStringLiteral("Fermé") : QStringLiteral("Occupé");
     return true;
 }
 

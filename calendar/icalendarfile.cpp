@@ -89,9 +89,9 @@ bool placesTime(const QByteArray &property)
 // The properties of an event that are read: the others are not handed to libical.
 bool readInEvents(QByteArrayView name)
 {
-    static const char *const names[]
-        = { "UID", "SUMMARY", "STATUS", "DTSTART", "DTEND", "DURATION", "RRULE", "RDATE", "EXDATE",
-              "RECURRENCE-ID", "SEQUENCE", "TRANSP", "CATEGORIES", "X-MICROSOFT-CDO-BUSYSTATUS" };
+    static const char *const names[] = { "UID", "SUMMARY", "STATUS", "DTSTART", "DTEND", "DURATION",
+        "RRULE", "RDATE", "EXDATE", "RECURRENCE-ID", "SEQUENCE", "CLASS", "TRANSP", "CATEGORIES",
+        "X-MICROSOFT-CDO-BUSYSTATUS" };
     return std::any_of(std::begin(names), std::end(names),
         [&](const char *known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
 }

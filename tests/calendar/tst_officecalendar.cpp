@@ -197,6 +197,14 @@ void TestOfficeCalendar::week_data()
                                    << QStringList { "", "9:00-10:00 Berlin", "15:00-16:00 New York",
                                           "8:00-9:00 Sydney", "10:00-11:00 Londres", "", "" };
 
+    // Marked private or confidential by the calendar program: only that the time is taken, or
+    // that the office is closed.
+    QTest::newRow("private events")
+        << "private.ics"
+        << "Europe/Paris" << QDate(2026, 3, 2)
+        << QStringList { "9:00-9:30 Occupé", "10:00-11:00 Occupé", "12:00-13:00 Réunion d'équipe",
+               "[Fermé]*", "[Occupé]", "", "" };
+
     // An instance moved twice, each version with its SEQUENCE: only the latest is drawn, in
     // whichever order the file gives them (the second time by the instance's UTC moment).
     QTest::newRow("moved twice: the latest version")
