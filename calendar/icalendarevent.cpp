@@ -166,6 +166,39 @@ qint64 seconds(const icaldurationtype &d)
     return d.is_neg ? -length : length;
 }
 
+// The seconds between two instances of a rule that only repeats every so many seconds,
+// minutes, hours, days or weeks (no BY part): its instances are then counted on the wall clock,
+// as libical steps them. 0 for any other rule.
+qint64 plainStep(const icalrecurrencetype &rule)
+{
+    const auto none = [](const short *values) { return values[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+    if (!none(rule.by_second) || !none(rule.by_minute) || !none(rule.by_hour) || !none(rule.by_day)
+        || !none(rule.by_month_day) || !none(rule.by_year_day) || !none(rule.by_week_no)
+        || !none(rule.by_month) || !none(rule.by_set_pos) || rule.interval < 1)
+        return 0;
+    qint64 unit = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        unit = 1;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        unit = 60;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        unit = 3600;
+        break;
+    case ICAL_DAILY_RECURRENCE:
+        unit = Day;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        unit = 7 * Day;
+        break;
+    default:
+        return 0;
+    }
+    return unit * rule.interval;
+}
+
 // No office's event lasts longer; past it an event is a mistake of its program's.
 constexpr qint64 MaxLength = qint64(100) * 366 * Day;
 
@@ -381,12 +414,14 @@ void EventReader::boundCounts(Event &event)
         icalrecurrencetype &rule = event.rules[r];
         if (rule.count <= 0)
             continue;
+        const qint64 count = rule.count;
         icalrecur_iterator *it = icalrecur_iterator_new(rule, event.start);
         std::optional<std::vector<icaltimetype>> &kept = event.instances[r];
         if (it && rule.count <= MaxKeptInstances)
             kept.emplace().reserve(size_t(rule.count));
         icaltimetype last = icaltime_null_time();
-        for (int step = 0; it && step < std::min(rule.count, MaxCountSteps); ++step) {
+        int steps = 0;
+        for (; it && steps < std::min(rule.count, MaxCountSteps); ++steps) {
             const icaltimetype next = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(next))
                 break;
@@ -398,6 +433,14 @@ void EventReader::boundCounts(Event &event)
             icalrecur_iterator_free(it);
         rule.count = 0;
         rule.until = icaltime_is_null_time(last) ? event.start : last;
+        // Past the steps taken, a plain rule's last instance is counted, not stepped to: the
+        // series is not cut where the steps ran out.
+        if (const qint64 step = plainStep(rule); step > 0 && steps == MaxCountSteps) {
+            // Within the years libical steps through.
+            const Wall end = std::min(
+                wallOf(event.start) + (count - 1) * step, wallOf(2500, 12, 31, 23, 59, 59));
+            rule.until = timeAt(end, event.start);
+        }
     }
 }
 

@@ -398,6 +398,12 @@ void TestOfficeCalendar::countAsUntil_data()
     QTest::newRow("too many to keep")
         << QByteArray("DTSTART:20260101T120000") << QByteArray("FREQ=DAILY")
         << QByteArray("COUNT=1500") << QByteArray("UNTIL=20300208T120000");
+    // More instances than are stepped through when read: the last one counted, not cut where
+    // the steps stop (in September 2026).
+    QTest::newRow("too many to step through")
+        << QByteArray("DTSTART;TZID=Europe/Paris:20210104T080000")
+        << QByteArray("FREQ=MINUTELY;INTERVAL=30") << QByteArray("COUNT=200000")
+        << QByteArray("UNTIL=20320601T213000Z");
 }
 
 void TestOfficeCalendar::countAsUntil()
@@ -418,7 +424,8 @@ void TestOfficeCalendar::countAsUntil()
     QList<QDate> weeks;
     for (int week = 0; week < 30; ++week)
         weeks << QDate(2025, 12, 29).addDays(7 * week);
-    weeks << QDate(2026, 3, 25) << QDate(2026, 1, 1) << QDate(2030, 2, 4) << QDate(2030, 2, 11);
+    weeks << QDate(2026, 3, 25) << QDate(2026, 1, 1) << QDate(2030, 2, 4) << QDate(2030, 2, 11)
+          << QDate(2032, 5, 31) << QDate(2032, 6, 7);
     for (const QDate &first : weeks)
         QCOMPARE(shown(counted.Week(first)), shown(bounded.Week(first)));
     QCOMPARE(counted.Warning(), QString());
