@@ -340,9 +340,10 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     const QColor textColour = canvas.Font.Color;
     canvas.Brush.Color = SchoolBand;
     canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
-    // The name on the holiday's first day, or on the week's first column for one that began
-    // before it, or on the day after one whose band found no room.
-    if (day == school.first || Job.FirstColumn(day) || Job.SchoolBandLeftOut == day.addDays(-1)) {
+    // The name on the holiday's first day, or on the first column of each page for one that
+    // began before it (a page is read on its own), or on the day after one whose band found no
+    // room.
+    if (day == school.first || Job.OpensPage(day) || Job.SchoolBandLeftOut == day.addDays(-1)) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
         canvas.Font.Color = Qt::black;

@@ -769,12 +769,19 @@ void TestDayColumn::schoolHolidayBand_data()
     QTest::newRow("the week's first column")
         << "B" << monday << monday << false << "160 Vacances de la Toussaint";
     QTest::newRow("a later column") << "B" << monday.addDays(1) << monday << false << "160";
+    // Each page is read on its own: the second one's first column names the holiday again.
+    QTest::newRow("the second page's first column")
+        << "B" << monday.addDays(4) << monday << false << "160 Vacances de la Toussaint";
+    QTest::newRow("the second page's next column")
+        << "B" << monday.addDays(5) << monday << false << "160";
     QTest::newRow("a column drawn alone")
         << "B" << monday.addDays(2) << QDate() << false << "160 Vacances de la Toussaint";
     QTest::newRow("under a public holiday's name")
-        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230";
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 22) << true << "230";
     QTest::newRow("a public holiday without its name")
-        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << false << "160";
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 22) << false << "160";
+    QTest::newRow("a public holiday first on its page, under its name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230 Vacances de Noël";
     QTest::newRow("the summer without end, its first day")
         << "B" << QDate(2027, 7, 3) << QDate(2027, 6, 28) << false << "160 Vacances d'été";
     // Drawn as without a zone, call for call.
