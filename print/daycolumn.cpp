@@ -31,6 +31,9 @@ constexpr int BodyTop = 300;
 constexpr int MaxShownText = 120;
 // The width a bold hour with its minutes takes ("10:10"), in sheet units: its line starts after.
 constexpr int TimeLabelRoom = 235;
+// The height of an hour's label, and of a block's title, in sheet units.
+constexpr int LabelHeight = 100;
+constexpr int TitleHeight = 60;
 // Overlapping events share a column in at most this many lanes; the last one counts the rest.
 constexpr int MaxLanes = 3;
 
@@ -421,11 +424,28 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
     canvas.Font.Size = 6;
     canvas.Font.Color = Qt::black;
     const int titleRoom = titleDrop + Sheet.ByHeight(15);
+    // A row's label with its minutes ("10:10") reaches into the blocks, on white: a title
+    // beside it starts after it.
+    const int titleHeight = Sheet.ByHeight(TitleHeight);
+    auto clearOfLabels = [&](int x, int titleTop) {
+        auto row = std::lower_bound(lines.begin(), lines.end(), titleTop + titleHeight);
+        while (row != lines.begin()) {
+            --row;
+            const qsizetype i = row - lines.begin();
+            if (*row + Sheet.ByHeight(LabelHeight) <= titleTop)
+                break;
+            if (rows[i].label.contains(u':'))
+                x = std::max(x, left + Sheet.ByWidth(TimeLabelRoom + 20));
+        }
+        return x;
+    };
     auto write = [&](const TLane &lane, int y1, int y2, const QString &text, const QString &mark) {
         const int index = shownLane(lane);
-        if (y2 - y1 >= titleRoom)
-            canvas.TextOutWithin(laneLeft(lane, index) + Sheet.ByWidth(20), y1 + titleDrop,
-                laneLeft(lane, index + 1), text.left(MaxShownText), mark);
+        if (y2 - y1 < titleRoom)
+            return;
+        const int titleTop = y1 + titleDrop;
+        canvas.TextOutWithin(clearOfLabels(laneLeft(lane, index) + Sheet.ByWidth(20), titleTop),
+            titleTop, laneLeft(lane, index + 1), text.left(MaxShownText), mark);
     };
     // Events drawn together in the last lane, taken top to bottom: one alone there keeps its
     // title; several that overlap are one mark, "+N", at their top.

@@ -179,6 +179,8 @@ private slots:
     void blocksStayInSightInShadedHours();
     void overlappingEventsShareTheColumn_data();
     void overlappingEventsShareTheColumn();
+    void titlesClearOfTimeLabels_data();
+    void titlesClearOfTimeLabels();
     void hundredsOfEventsStayInTheColumn_data();
     void hundredsOfEventsStayInTheColumn();
     void officeCalendar_data();
@@ -1179,6 +1181,44 @@ void TestDayColumn::overlappingEventsShareTheColumn()
         QVERIFY2(c.x1 >= 225 && c.x2 <= 1225 && c.x2 - c.x1 >= 332, qPrintable(drawn(c)));
     }
     QCOMPARE(blocks, events.size());
+}
+
+void TestDayColumn::titlesClearOfTimeLabels_data()
+{
+    QTest::addColumn<QString>("event"); // on an office's Monday from 8:30, 20-minute rows
+    QTest::addColumn<int>("titleLeft");
+
+    // A label with its minutes ends 235 right of the column's left edge, 125.
+    QTest::newRow("on the 8:30 row: after its label") << "8:30-8:50" << 125 + 235 + 20;
+    QTest::newRow("on a row of minutes: at the block's start") << "8:50-9:10" << 225 + 20;
+    QTest::newRow("above the 9:10 row, its title beside that label") << "9:00-9:20" << 380;
+    QTest::newRow("well inside a row") << "9:30-9:50" << 245;
+}
+
+// A row's label with its minutes is written on white over what it reaches: a block's title next
+// to it starts after it rather than under it.
+void TestDayColumn::titlesClearOfTimeLabels()
+{
+    QFETCH(QString, event);
+    QFETCH(int, titleLeft);
+
+    m_form->OfficeWeek = officeWeek(QStringLiteral("lun=8:30-18:30"), QString(), QString());
+    TCalendarWeek week;
+    TCalendarBlock block = eventOf(event);
+    block.summary = QStringLiteral("Premier patient");
+    week[0].blocks << block;
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, 20);
+    draw(125, 200);
+
+    QList<Call> titles;
+    for (const Call &c : texts()) {
+        if (c.within)
+            titles << c;
+    }
+    QCOMPARE(titles.size(), 1);
+    QCOMPARE(titles[0].x1, titleLeft);
+    QCOMPARE(titles[0].x2, 1225);
 }
 
 void TestDayColumn::hundredsOfEventsStayInTheColumn_data()
