@@ -150,7 +150,8 @@ private:
     // Writes the day's all-day events under its header from nameTop; returns the next line's.
     int drawCalendarNotes(int left, int headerTop, int nameTop, const QList<TCalendarNote> &notes);
     // Shades the day's timed events over the rows they cover: row i, standing for its minutes,
-    // is drawn from lines[i] down to the next row's line, the last row down to `bottom`.
+    // spans from lines[i] down to the next row's, the last row down to `bottom`. Events that
+    // overlap share the width in lanes; a title goes titleDrop under its block's top.
     void drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const QList<int> &lines,
-        int bottom, const QList<TCalendarBlock> &blocks);
+        int bottom, int titleDrop, const QList<TCalendarBlock> &blocks);
 };

@@ -166,17 +166,19 @@ int main(int argc, char *argv[])
     const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : 5;
     QTemporaryDir dir;
 
-    // The office's own week on every sheet: its opening hours, breaks and closed day.
+    // The office's own week on every sheet: its opening hours from the half hour, so that no
+    // row starts on the hour, its breaks and closed day.
     bool officeWeek = false;
     // The office's calendar on every sheet.
     QString calendar;
     auto batch = [&](int weeks, const QString &name) {
         TCommandLine commandLine;
+        commandLine.Slot = QStringLiteral("20");
         if (officeWeek) {
             commandLine.OfficeWeek.Opening
-                = ParseOpening(QStringLiteral("lun-ven=8:00-19:00,sam=9:00-12:30"));
+                = ParseOpening(QStringLiteral("lun-ven=8:30-18:30,sam=9:00-12:00"));
             commandLine.OfficeWeek.Breaks = ParseBreaks(QStringLiteral(
-                "lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00"));
+                "lun-mar=12:30-14:00,mer=12:00-13:00+16:00-16:30,jeu-ven=12:30-14:00,sam="));
             commandLine.OfficeWeek.Closed = ParseClosed(QStringLiteral("dim"));
         }
         if (!calendar.isEmpty())

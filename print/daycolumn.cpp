@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QDate>
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,25 @@ constexpr int NameLine = 70;
 constexpr int BodyTop = 300;
 // More characters than a column's width holds at the calendar's sizes, even of the narrowest.
 constexpr int MaxShownText = 120;
+// The width a bold hour with its minutes takes ("10:10"), in sheet units: its line starts after.
+constexpr int TimeLabelRoom = 235;
+// The height of an hour's label, and of a block's title, in sheet units.
+constexpr int LabelHeight = 100;
+constexpr int TitleHeight = 60;
+// Overlapping events share a column in at most this many lanes; the last one counts the rest.
+constexpr int MaxLanes = 3;
+
+// A block's height on the page, from its top down to before its bottom.
+struct TSpan {
+    int top = 0;
+    int bottom = 0;
+};
+
+// A block's place among those it overlaps: its lane, and how many lanes they take together.
+struct TLane {
+    int lane = 0;
+    int lanes = 1;
+};
 
 // A line of the names under the header drawn from nameTop stays above the first hour row.
 bool lineFits(int nameTop)
@@ -34,9 +55,9 @@ bool lineFits(int nameTop)
     return nameTop + NameLine <= BodyTop;
 }
 
-// Where `minute` falls on a column whose row i is drawn from lines[i] down to the next row's
-// line, the last row down to `bottom`: in the row that holds it, at its fraction of that row;
-// before the first row at the first line, after the last row at the bottom.
+// Where `minute` falls on a column whose row i spans from lines[i] down to the next row's, the
+// last row down to `bottom`: in the row that holds it, at its fraction of that row; before the
+// first row at the first line, after the last row at the bottom.
 int placeMinute(const QList<TColumnRow> &rows, const QList<int> &lines, int bottom, int minute)
 {
     if (minute <= rows.first().start)
@@ -51,6 +72,58 @@ int placeMinute(const QList<TColumnRow> &rows, const QList<int> &lines, int bott
     if (minute <= row->start || row->end <= row->start)
         return top;
     return int(top + qint64(minute - row->start) * (end - top) / (row->end - row->start));
+}
+
+// The stretches' indexes, top to bottom; those at one height in the order given.
+std::vector<size_t> topDown(const std::vector<TSpan> &spans)
+{
+    std::vector<size_t> order(spans.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return spans[a].top < spans[b].top; });
+    return order;
+}
+
+// Where overlapping stretches go side by side: each one's lane, 0 first, and how many lanes the
+// group of stretches that overlap it, one through another, takes. Taken top to bottom (`order`),
+// each takes the first lane free at its top: as few lanes as the most stretches at one height,
+// in n log n for any number of them.
+std::vector<TLane> layOutLanes(const std::vector<TSpan> &spans, const std::vector<size_t> &order)
+{
+    std::vector<TLane> lanes(spans.size());
+    using Busy = std::pair<int, int>; // a stretch's bottom, its lane
+    std::priority_queue<Busy, std::vector<Busy>, std::greater<>> busy;
+    std::priority_queue<int, std::vector<int>, std::greater<>> vacant;
+    int opened = 0;
+    size_t groupFirst = 0;
+    auto closeGroup = [&](size_t end) {
+        for (size_t k = groupFirst; k < end; ++k)
+            lanes[order[k]].lanes = opened;
+        groupFirst = end;
+        opened = 0;
+        vacant = {};
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        const TSpan &span = spans[order[k]];
+        while (!busy.empty() && busy.top().first <= span.top) {
+            vacant.push(busy.top().second);
+            busy.pop();
+        }
+        if (busy.empty())
+            closeGroup(k);
+        int lane = opened;
+        if (vacant.empty()) {
+            ++opened;
+        } else {
+            lane = vacant.top();
+            vacant.pop();
+        }
+        lanes[order[k]].lane = lane;
+        busy.push({ span.bottom, lane });
+    }
+    closeGroup(order.size());
+    return lanes;
 }
 } // namespace
 
@@ -124,16 +197,17 @@ int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
         }
     }
     if (calendar && !calendar->blocks.isEmpty()) {
-        // The blocks are placed on the rows that the loop below draws, one slot apart; a
-        // first hour outside the day (the box's text is free) is taken as the nearest end of
-        // it, so that the rows' minutes stay in range.
+        // The blocks are placed between the lines of the rows that the loop below draws, one
+        // slot apart; a first hour outside the day (the box's text is free) is taken as the
+        // nearest end of it, so that the rows' minutes stay in range.
         const QList<TColumnRow> rows = PlanColumn(
-            TWeekdayHours {}, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, 0);
+            TWeekdayHours {}, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, 0)
+                                           .rows;
         QList<int> lines;
         for (qsizetype i = 0; i < rows.size(); ++i)
             lines << int(top + lineDrop + i * Sheet.SlotHeight);
-        drawCalendarBlocks(
-            left, rows, lines, int(top + rows.size() * Sheet.SlotHeight), calendar->blocks);
+        drawCalendarBlocks(left, rows, lines, int(top + rows.size() * Sheet.SlotHeight),
+            Sheet.ByHeight(45), calendar->blocks);
     }
     int y = top;
     // 64 bits: the spin edit's text is free, and its value may come close to the int limit.
@@ -167,7 +241,6 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
     const int lineLeft = left + Sheet.ByWidth(100);
     const int lineRight = left + Sheet.ByWidth(1100);
     const int lineDrop = Sheet.ByHeight(40);
-    const int bandDrop = Sheet.ByHeight(130);
     const int top = headerTop + Sheet.ByHeight(BodyTop);
     // Every column keeps the plain sheet's height: fewer hours get taller rows.
     const qint64 height = qint64(12) * Sheet.RowsPerHour * Sheet.SlotHeight;
@@ -189,47 +262,54 @@ int TForm1::drawOfficeColumn(int left, int headerTop, TSpinEdit *startHour,
         canvas.Font.Size = 14;
         canvas.TextOut(lineLeft, top, QStringLiteral("Fermé"));
     } else {
-        const QList<TColumnRow> rows = PlanColumn(
-            office, startHour->Value(), Sheet.RowsPerHour, StrToInt(ComboBox1->Text()));
+        // Twelve hours from the box's first hour when the day has no opening hours; a first
+        // hour outside the day (the box's text is free) is taken as the nearest end of it.
+        const TColumnPlan plan = PlanColumn(
+            office, std::clamp(startHour->Value(), 0, 24), Sheet.RowsPerHour, Sheet.SlotLength);
+        const QList<TColumnRow> &rows = plan.rows;
         const qint64 count = rows.size();
-        auto rowTop = [&](qint64 i) { return int(top + (i * height + count / 2) / count); };
-        // A row's band covers its writing space, down to just under the next row's label,
-        // which is written over it on white. Bands first, then the calendar's blocks over them
-        // (an event in a break stays in sight), then every row's label and line over both.
-        auto band = [&](qint64 i, int end) {
-            const int from = rowTop(i) + bandDrop;
-            if (from >= end)
-                return;
+        // The column's one scale: every row begins at its time's height, the rows sharing the
+        // column in proportion to their minutes; breaks and the calendar's blocks are placed
+        // on it, a row's label and line at its top. The twelve plain hours have rows of equal
+        // length, some of a fraction of a minute: those are spaced by their rank.
+        QList<int> tops;
+        tops.reserve(count);
+        const qint64 from = count > 0 ? rows.first().start : 0;
+        const qint64 span = count > 0 ? std::max<qint64>(rows.last().end - from, 1) : 1;
+        for (qint64 i = 0; i < count; ++i)
+            tops << int(top
+                + (office.opening ? ((rows[i].start - from) * height + span / 2) / span
+                                  : (i * height + count / 2) / count));
+        auto at = [&](int minute) { return placeMinute(rows, tops, bottom, minute); };
+
+        // Breaks first, from their start to their end: a row after a break begins where it
+        // ends, its label and line clear of the grey. Then the calendar's blocks over them (an
+        // event in a break stays in sight), then every row's label and line over both.
+        for (const TTimeRange &pause : plan.breaks) {
+            const int y1 = at(pause.from);
+            const int y2 = at(pause.to);
+            if (y1 >= y2)
+                continue;
             canvas.Brush.Color = Silver;
-            canvas.FillRect(lineLeft, from, lineRight, end);
+            canvas.FillRect(lineLeft, y1, lineRight, y2);
             canvas.Brush.Color = Qt::white;
-        };
-        for (qint64 i = 0; i < count; ++i) {
-            if (rows[i].shaded)
-                band(i, i + 1 < count ? rowTop(i + 1) + bandDrop : bottom);
         }
         if (calendar && !calendar->blocks.isEmpty() && count > 0) {
-            QList<int> lines;
-            for (qint64 i = 0; i < count; ++i)
-                lines << rowTop(i) + lineDrop;
-            // Without opening hours the rows are the plain sheet's, whose first hour may be out
-            // of the day's range: placed as the plain column places them.
-            drawCalendarBlocks(left,
-                office.opening ? rows
-                               : PlanColumn(office, std::clamp(startHour->Value(), 0, 24),
-                                   Sheet.RowsPerHour, 0),
-                lines, bottom, calendar->blocks);
+            // A block's title goes under the line of the row it starts on.
+            drawCalendarBlocks(
+                left, rows, tops, bottom, lineDrop + Sheet.ByHeight(10), calendar->blocks);
         }
         for (qint64 i = 0; i < count; ++i) {
             const TColumnRow &row = rows[i];
             canvas.Font.Bold = row.opensHour;
             canvas.Font.Size = row.opensHour ? 10 : 6;
             canvas.Pen.Width = Sheet.ByWidth(row.opensHour ? 5 : 1);
-            const int y = rowTop(i);
+            const int y = tops[i];
             canvas.TextOut(left, y, row.label);
-            // An hour with its minutes ("8:20") is about twice as wide as the hours the gap
+            // An hour with its minutes ("10:10") is more than twice as wide as the hours the gap
             // before the line was made for: its line starts after it rather than under it.
-            const int from = row.label.contains(u':') ? left + Sheet.ByWidth(210) : lineLeft;
+            const int from
+                = row.label.contains(u':') ? left + Sheet.ByWidth(TimeLabelRoom) : lineLeft;
             canvas.Line(from, y + lineDrop, lineRight, y + lineDrop);
         }
     }
@@ -263,9 +343,10 @@ int TForm1::drawSchoolBand(int left, int headerTop, int nameTop, const QDate &da
     const QColor textColour = canvas.Font.Color;
     canvas.Brush.Color = SchoolBand;
     canvas.FillRect(left + Sheet.ByWidth(100), top, left + Sheet.ByWidth(1100), bottom);
-    // The name on the holiday's first day, or on the week's first column for one that began
-    // before it, or on the day after one whose band found no room.
-    if (day == school.first || Job.FirstColumn(day) || Job.SchoolBandLeftOut == day.addDays(-1)) {
+    // The name on the holiday's first day, or on the first column of each page for one that
+    // began before it (a page is read on its own), or on the day after one whose band found no
+    // room.
+    if (day == school.first || Job.OpensPage(day) || Job.SchoolBandLeftOut == day.addDays(-1)) {
         canvas.Font.Bold = false;
         canvas.Font.Size = 7;
         canvas.Font.Color = Qt::black;
@@ -298,7 +379,7 @@ int TForm1::drawCalendarNotes(
 }
 
 void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const QList<int> &lines,
-    int bottom, const QList<TCalendarBlock> &blocks)
+    int bottom, int titleDrop, const QList<TCalendarBlock> &blocks)
 {
     if (rows.isEmpty() || lines.size() != rows.size())
         return;
@@ -309,7 +390,7 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
     const int top = lines.first();
     // An event outside the column's rows is drawn at its edge, thin, rather than lost.
     const int edge = std::max(Sheet.ByHeight(20), 1);
-    std::vector<std::pair<int, int>> spans;
+    std::vector<TSpan> spans;
     spans.reserve(size_t(blocks.size()));
     for (const TCalendarBlock &block : blocks) {
         int y1 = placeMinute(rows, lines, bottom, block.start);
@@ -318,32 +399,85 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
             y2 = bottom;
             y1 = std::max(top, std::min(y1, bottom - edge));
         }
-        spans.emplace_back(y1, y2);
+        spans.push_back({ y1, y2 });
     }
-    // A block drawn later over the whole of a summary hides it: that one is not written.
-    const auto hidden = [&](size_t i, int textTop) {
-        const int textBottom = textTop + Sheet.ByHeight(70);
-        return std::any_of(
-            spans.begin() + qsizetype(i) + 1, spans.end(), [&](const std::pair<int, int> &s) {
-                return s.first <= textTop && s.second >= textBottom;
-            });
+    const std::vector<size_t> order = topDown(spans);
+    const std::vector<TLane> lanes = layOutLanes(spans, order);
+    auto laneLeft = [&](const TLane &lane, int index) {
+        return lineLeft + (lineRight - lineLeft) * index / std::min(lane.lanes, MaxLanes);
     };
+    // The lane an event is drawn in: past the last, the last, which then counts them.
+    auto shownLane = [](const TLane &lane) {
+        return lane.lanes > MaxLanes ? std::min(lane.lane, MaxLanes - 1) : lane.lane;
+    };
+    canvas.Brush.Color = CalendarBlock;
     for (size_t i = 0; i < spans.size(); ++i) {
-        const TCalendarBlock &block = blocks[qsizetype(i)];
-        const auto [y1, y2] = spans[i];
-        const int textTop = y1 + Sheet.ByHeight(45);
-        canvas.Brush.Color = CalendarBlock;
-        canvas.FillRect(lineLeft, y1, lineRight, y2);
-        if (!block.summary.isEmpty() && y2 - y1 >= Sheet.ByHeight(60) && !hidden(i, textTop)) {
-            canvas.Font.Bold = false;
-            canvas.Font.Size = 6;
-            canvas.Font.Color = Qt::black;
-            // Written over the block, within it; no more of the text is laid out than a column
-            // can show.
-            canvas.TextOutWithin(
-                lineLeft + Sheet.ByWidth(20), textTop, lineRight, block.summary.left(MaxShownText));
-        }
+        const int lane = shownLane(lanes[i]);
+        canvas.FillRect(
+            laneLeft(lanes[i], lane), spans[i].top, laneLeft(lanes[i], lane + 1), spans[i].bottom);
     }
     canvas.Brush.Color = Qt::white;
+
+    // The titles after every block, so that none is drawn over one. A title needs its block to
+    // reach a little under its top.
+    canvas.Font.Bold = false;
+    canvas.Font.Size = 6;
+    canvas.Font.Color = Qt::black;
+    const int titleRoom = titleDrop + Sheet.ByHeight(15);
+    // A row's label with its minutes ("10:10") reaches into the blocks, on white: a title
+    // beside it starts after it.
+    const int titleHeight = Sheet.ByHeight(TitleHeight);
+    auto clearOfLabels = [&](int x, int titleTop) {
+        auto row = std::lower_bound(lines.begin(), lines.end(), titleTop + titleHeight);
+        while (row != lines.begin()) {
+            --row;
+            const qsizetype i = row - lines.begin();
+            if (*row + Sheet.ByHeight(LabelHeight) <= titleTop)
+                break;
+            if (rows[i].label.contains(u':'))
+                x = std::max(x, left + Sheet.ByWidth(TimeLabelRoom + 20));
+        }
+        return x;
+    };
+    auto write = [&](const TLane &lane, int y1, int y2, const QString &text, const QString &mark) {
+        const int index = shownLane(lane);
+        if (y2 - y1 < titleRoom)
+            return;
+        const int titleTop = y1 + titleDrop;
+        canvas.TextOutWithin(clearOfLabels(laneLeft(lane, index) + Sheet.ByWidth(20), titleTop),
+            titleTop, laneLeft(lane, index + 1), text.left(MaxShownText), mark);
+    };
+    // Events drawn together in the last lane, taken top to bottom: one alone there keeps its
+    // title; several that overlap are one mark, "+N", at their top.
+    size_t runFirst = 0;
+    qsizetype runCount = 0;
+    int runBottom = 0;
+    auto endRun = [&]() {
+        if (runCount == 1 && !blocks[qsizetype(runFirst)].summary.isEmpty()) {
+            write(lanes[runFirst], spans[runFirst].top, spans[runFirst].bottom,
+                blocks[qsizetype(runFirst)].summary, QString());
+        } else if (runCount > 1) {
+            write(lanes[runFirst], spans[runFirst].top, runBottom, QString(),
+                QStringLiteral("+%1").arg(runCount));
+        }
+        runCount = 0;
+    };
+    for (const size_t i : order) {
+        const TLane &lane = lanes[i];
+        if (lane.lanes <= MaxLanes || lane.lane < MaxLanes - 1) {
+            if (!blocks[qsizetype(i)].summary.isEmpty())
+                write(lane, spans[i].top, spans[i].bottom, blocks[qsizetype(i)].summary, QString());
+            continue;
+        }
+        if (runCount > 0 && spans[i].top >= runBottom)
+            endRun();
+        if (runCount == 0) {
+            runFirst = i;
+            runBottom = spans[i].bottom;
+        }
+        runBottom = std::max(runBottom, spans[i].bottom);
+        ++runCount;
+    }
+    endRun();
     canvas.Font.Color = textColour;
 }

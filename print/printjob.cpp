@@ -84,7 +84,7 @@ void TForm1::Button1Click()
 
             const std::array<TSpinEdit *, 7> firstHours = HourBoxes();
             int left = Sheet.ByWidth(125);
-            for (int column = 0; column < 4; ++column) {
+            for (int column = 0; column < TPrintJobData::FirstPageDays; ++column) {
                 DrawDayColumn(left, Sheet.ByHeight(200), firstHours[size_t(column)]);
                 left += Sheet.ByWidth(1150);
                 nextDay(DateTimePicker1, true);
@@ -96,7 +96,7 @@ void TForm1::Button1Click()
             // been laid out.
             int bottom = 0;
             left = Sheet.ByWidth(125);
-            for (int column = 4; column < 7; ++column) {
+            for (int column = TPrintJobData::FirstPageDays; column < 7; ++column) {
                 bottom = DrawDayColumn(left, Sheet.ByWidth(200), firstHours[size_t(column)]);
                 left += Sheet.ByWidth(1150);
                 nextDay(DateTimePicker1, column < 6);

@@ -21,12 +21,17 @@ public:
     // Ends the job, failed or not: its notices, each once, in the order they came.
     QStringList End();
 
-    // The first day of the week being printed: invalid for a column drawn alone, which is then
-    // the first.
+    // The week's days on the first page; the rest go on the second.
+    static constexpr int FirstPageDays = 4;
+
+    // The first day of the week being printed: invalid for a column drawn alone.
     const QDate &WeekFirstDay() const { return m_weekFirstDay; }
-    bool FirstColumn(const QDate &day) const
+    // Whether `day` is the first column of its page, which is read on its own; a column drawn
+    // alone is.
+    bool OpensPage(const QDate &day) const
     {
-        return !m_weekFirstDay.isValid() || day == m_weekFirstDay;
+        return !m_weekFirstDay.isValid() || day == m_weekFirstDay
+            || day == m_weekFirstDay.addDays(FirstPageDays);
     }
 
     // The school holidays, read at the first job that asks: never before the window shows,

@@ -15,6 +15,7 @@ void TSheetUnits::SetSlotLength(int minutes)
     // An hour is 500 units scaled by the width, split once and rounded once; rounding the hour
     // first would shift every row by the error.
     SlotHeight = Round(FDiv(FMul(500, WidthFactor), RowsPerHour));
+    SlotLength = minutes;
 }
 
 int TSheetUnits::ByWidth(int c) const

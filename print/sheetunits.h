@@ -11,6 +11,8 @@ struct TSheetUnits {
     double HeightFactor = 1.0;
     int RowsPerHour = 0;
     int SlotHeight = 0;
+    // The slot length the job was started with, in minutes: the office's rows last that long.
+    int SlotLength = 0;
 
     // The factors that map the whole sheet onto a printable area of width x height pixels.
     void SetPrintableArea(int width, int height);

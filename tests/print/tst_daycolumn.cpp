@@ -71,6 +71,61 @@ TCalendarBlock eventOf(const QString &span)
         QString() };
 }
 
+// The rows of a drawn column as a reader finds them: each label's time ("9:10", or the hour in
+// bold and the minutes after it), the top of its label and the line beside it.
+struct DrawnRows {
+    QMap<int, qsizetype> index; // a row's time, its index
+    QList<int> times;
+    QList<int> tops;
+    QList<int> lines;
+    QList<int> labelHeights; // a label's font size at 600 dpi
+};
+
+DrawnRows readRows(const QList<Call> &labels, const QList<Call> &lines)
+{
+    DrawnRows rows;
+    int hour = 0;
+    for (const Call &label : labels) {
+        int time = 0;
+        if (label.text.contains(u':')) {
+            time = minutesOf(label.text);
+            hour = time / 60;
+        } else if (label.font.Bold) {
+            hour = label.text.toInt();
+            time = hour * 60;
+        } else {
+            time = hour * 60 + label.text.toInt();
+        }
+        rows.index.insert(time, rows.times.size());
+        rows.lines << (rows.times.size() < lines.size() ? lines[rows.times.size()].y1 : -1);
+        rows.times << time;
+        rows.tops << label.y1;
+        rows.labelHeights << label.font.Size * 600 / 72;
+    }
+    return rows;
+}
+
+// Where "9:20" is on a column whose row i begins at ys[i] and whose last row ends at `bottom`:
+// "end" is the bottom; "+a/b", that far into the row; "+20px", that much lower.
+int placeOf(const DrawnRows &rows, const QList<int> &ys, int bottom, const QString &where)
+{
+    static const QRegularExpression place(
+        QStringLiteral("^(end|\\d+:\\d\\d)(?:\\+(\\d+)/(\\d+))?(?:([+-]\\d+)px)?$"));
+    const QRegularExpressionMatch m = place.match(where);
+    if (!m.hasMatch())
+        qFatal("bad place %s", qPrintable(where));
+    if (m.captured(1) == QLatin1String("end"))
+        return bottom + m.captured(4).toInt();
+    const qsizetype i = rows.index.value(minutesOf(m.captured(1)), -1);
+    if (i < 0)
+        qFatal("no row at %s", qPrintable(where));
+    const int next = i + 1 < ys.size() ? ys[i + 1] : bottom;
+    int y = ys[i];
+    if (!m.captured(2).isEmpty())
+        y += (next - y) * m.captured(2).toInt() / m.captured(3).toInt();
+    return y + m.captured(4).toInt();
+}
+
 TOfficeWeek officeWeek(const QString &opening, const QString &breaks, const QString &closed)
 {
     TOfficeWeek week;
@@ -109,6 +164,8 @@ private slots:
     void openingOfThePlainHoursDrawsThePlainSheet();
     void fewerHoursGetTallerRows_data();
     void fewerHoursGetTallerRows();
+    void breaksToTheMinute_data();
+    void breaksToTheMinute();
     void closedDay_data();
     void closedDay();
     void schoolHolidayBand_data();
@@ -120,8 +177,10 @@ private slots:
     void calendarBlocksCoverTheirRows();
     void blocksStayInSightInShadedHours_data();
     void blocksStayInSightInShadedHours();
-    void summariesLeftOutOnlyWhereCovered_data();
-    void summariesLeftOutOnlyWhereCovered();
+    void overlappingEventsShareTheColumn_data();
+    void overlappingEventsShareTheColumn();
+    void titlesClearOfTimeLabels_data();
+    void titlesClearOfTimeLabels();
     void hundredsOfEventsStayInTheColumn_data();
     void hundredsOfEventsStayInTheColumn();
     void officeCalendar_data();
@@ -454,24 +513,47 @@ void TestDayColumn::openingOfThePlainHoursDrawsThePlainSheet_data()
     QTest::newRow("factor 1, one row an hour, 7 h") << QSize(4961, 7016) << 60 << 7;
 }
 
-// The office's drawing, given the plain sheet's twelve hours and lunch, puts every text, line
-// and band where the plain sheet does: one geometry, whichever path draws it.
+// The office's drawing, given the plain sheet's twelve hours, puts every text and line where
+// the plain sheet does: one geometry, whichever path draws it. Its lunch hours are a break as
+// any other, from 12:00 to 14:00 to the minute: from where the 12 h row begins to where the
+// 14 h row does.
 void TestDayColumn::openingOfThePlainHoursDrawsThePlainSheet()
 {
     QFETCH(QSize, printable);
     QFETCH(int, slot);
     QFETCH(int, firstHour);
 
+    auto split = [this](QList<QRect> &shaded) {
+        QStringList rest;
+        for (const Call &c : m_printer->Calls()) {
+            if (c.op == RecordingPrinter::FillRectOp && c.brush.Color == Silver)
+                shaded << QRect(QPoint(c.x1, c.y1), QPoint(c.x2, c.y2));
+            else
+                rest << drawn(c);
+        }
+        return rest;
+    };
     open(printable.width(), printable.height(), slot);
     m_form->SpinEdit1->SetValue(firstHour);
     const int plainBottom = draw(125, 200);
-    const QStringList plain = drawnCalls(m_printer->Calls());
+    QList<QRect> plainShading;
+    const QStringList plain = split(plainShading);
+    QMap<QString, int> hourTop;
+    for (const Call &c : texts()) {
+        if (c.font.Bold)
+            hourTop.insert(c.text, c.y1);
+    }
 
     m_form->OfficeWeek[0].opening = TTimeRange { firstHour * 60, (firstHour + 12) * 60 };
     open(printable.width(), printable.height(), slot);
     m_form->SpinEdit1->SetValue(0); // the opening hours, not the box, decide
     QCOMPARE(draw(125, 200), plainBottom);
-    QCOMPARE(drawnCalls(m_printer->Calls()), plain);
+    QList<QRect> shading;
+    QCOMPARE(split(shading), plain);
+    const Call &line = lines().first();
+    QCOMPARE(shading,
+        QList<QRect> { QRect(QPoint(line.x1, hourTop.value(QStringLiteral("12"))),
+            QPoint(line.x2, hourTop.value(QStringLiteral("14")))) });
 }
 
 void TestDayColumn::fewerHoursGetTallerRows_data()
@@ -481,18 +563,18 @@ void TestDayColumn::fewerHoursGetTallerRows_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("shaded");
 
-    QTest::newRow("a morning, plain lunch outside it") << "lun=8-12"
-                                                       << "" << 12 << 0;
-    QTest::newRow("half a day from the half hour") << "lun=13:30-19"
-                                                   << "" << 17 << 1;
+    QTest::newRow("a morning, the lunch hours outside it") << "lun=8-12"
+                                                           << "" << 12 << 0;
+    QTest::newRow("half a day from the half hour, a short last row") << "lun=13:30-19"
+                                                                     << "" << 17 << 1;
     QTest::newRow("a long day with its lunch") << "lun=7-21"
-                                               << "lun=12:30-14:00" << 42 << 5;
+                                               << "lun=12:30-14:00" << 42 << 1;
     QTest::newRow("a break at the closing") << "lun=8-10"
                                             << "lun=9:40-10" << 6 << 1;
 }
 
-// However many rows the opening hours make, they share the plain column's height evenly, and
-// every band stays inside the column.
+// However many rows the opening hours make, they share the plain column's height in proportion
+// to their minutes, and every band stays inside the column.
 void TestDayColumn::fewerHoursGetTallerRows()
 {
     QFETCH(QString, opening);
@@ -506,18 +588,23 @@ void TestDayColumn::fewerHoursGetTallerRows()
 
     const QList<Call> l = lines();
     QCOMPARE(l.size(), rows);
-    const int height = 6512 - 500;
-    for (int i = 0; i < rows; ++i)
-        QCOMPARE(l[i].y1, 500 + (i * height + rows / 2) / rows + 40);
     const QList<Call> t = texts();
     QCOMPARE(t.size(), 1 + rows);
-    // A label with its minutes ("13:20") is not crossed by its row's line.
-    for (int i = 0; i < rows; ++i)
-        QCOMPARE(l[i].x1, t[1 + i].text.contains(u':') ? 125 + 210 : 225);
+    const DrawnRows drawnRows = readRows(t.mid(1), l);
+    const TTimeRange hours = *ParseOpening(opening).days[0];
+    const int height = 6512 - 500;
+    const int span = hours.to - hours.from;
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(drawnRows.times[i], hours.from + 20 * i);
+        QCOMPARE(
+            l[i].y1, 500 + ((drawnRows.times[i] - hours.from) * height + span / 2) / span + 40);
+        // A label with its minutes ("13:20") is not crossed by its row's line.
+        QCOMPARE(l[i].x1, t[1 + i].text.contains(u':') ? 125 + 235 : 225);
+    }
     QVERIFY(t[1].font.Bold);
     QCOMPARE(bands().size(), shaded);
     for (const Call &b : bands()) {
-        QVERIFY2(b.y1 >= 500 + 130 && b.y2 <= 6512 && b.y1 < b.y2, qPrintable(drawn(b)));
+        QVERIFY2(b.y1 >= 500 && b.y2 <= 6512 && b.y1 < b.y2, qPrintable(drawn(b)));
         QCOMPARE(QPair(b.x1, b.x2), QPair(225, 1225));
     }
     // What the print job's last texts are written with, as after a plain column.
@@ -526,6 +613,73 @@ void TestDayColumn::fewerHoursGetTallerRows()
     QVERIFY(!canvas.Font.Bold);
     QCOMPARE(canvas.Pen.Width, 1);
     QCOMPARE(canvas.Brush.Color, QColor(Qt::white));
+}
+
+void TestDayColumn::breaksToTheMinute_data()
+{
+    QTest::addColumn<QString>("office"); // the office's Monday, "opening/breaks"
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("pause"); // the break drawn
+    QTest::addColumn<QString>("placement"); // as in calendarBlocksCoverTheirRows
+
+    QTest::newRow("12:00 to 14:00: up to where the 14:00 row begins")
+        << "lun=8-19/lun=12-14" << 20 << "12:00-14:00"
+        << "from 12:00 to 14:00";
+    QTest::newRow("from 12:30, 20 min from 8:00: at its minute, in the 12:20 row")
+        << "lun=8-19/lun=12:30-14:00" << 20 << "12:30-14:00"
+        << "from 12:20+1/2 to 14:00";
+    QTest::newRow("from 12:30, 20 min from 8:30: on the rows it covers")
+        << "lun=8:30-18:30/lun=12:30-14:00" << 20 << "12:30-14:00"
+        << "from 12:30 to 13:50+1/2";
+    QTest::newRow("45 min from 8:30: through the rows")
+        << "lun=8:30-18:30/lun=12:30-14:00" << 45 << "12:30-14:00"
+        << "from 12:15+1/3 to 13:45+1/3";
+    QTest::newRow("the lunch hours when no break is given")
+        << "lun=8:30-18:30" << 20 << "12:00-14:00"
+        << "from 11:50+1/2 to 13:50+1/2";
+    QTest::newRow("breaks without opening hours: on the twelve plain hours")
+        << "/lun=12:30-14:00" << 20 << "12:30-14:00"
+        << "from 12:20+1/2 to 14:00";
+    QTest::newRow("a break at the closing: down to the column's bottom")
+        << "lun=8:30-18:30/lun=18-18:30" << 45 << "18:00-18:30"
+        << "from 17:30+2/3 to end";
+}
+
+// A break is shaded from its start to its end on the column's scale, never over a label or a
+// line of a row outside it.
+void TestDayColumn::breaksToTheMinute()
+{
+    QFETCH(QString, office);
+    QFETCH(int, slot);
+    QFETCH(QString, pause);
+    QFETCH(QString, placement);
+
+    m_form->OfficeWeek
+        = officeWeek(office.section(u'/', 0, 0), office.section(u'/', 1, 1), QString());
+    open(4961, 7016, slot);
+    const int columnBottom = draw(125, 200);
+
+    const DrawnRows rows = readRows(texts().mid(1), lines());
+    const QList<Call> shading = bands();
+    QCOMPARE(shading.size(), 1);
+    const Call &band = shading.first();
+    QCOMPARE(band.brush.Color, Silver);
+    QCOMPARE(QRect(QPoint(band.x1, band.y1), QPoint(band.x2, band.y2)),
+        QRect(QPoint(225, placeOf(rows, rows.tops, columnBottom, placement.section(u' ', 1, 1))),
+            QPoint(1225, placeOf(rows, rows.tops, columnBottom, placement.section(u' ', 3, 3)))));
+
+    const int from = minutesOf(pause.section(u'-', 0, 0));
+    const int to = minutesOf(pause.section(u'-', 1, 1));
+    for (qsizetype i = 0; i < rows.times.size(); ++i) {
+        const int end = i + 1 < rows.times.size() ? rows.times[i + 1] : 24 * 60;
+        if (end > from && rows.times[i] < to)
+            continue;
+        // The line's pen is 5 wide at most, about its y.
+        const QString row = FormatTime(rows.times[i]);
+        QVERIFY2(rows.tops[i] + rows.labelHeights[i] <= band.y1 || rows.tops[i] >= band.y2,
+            qPrintable(row));
+        QVERIFY2(rows.lines[i] + 2 < band.y1 || rows.lines[i] - 2 >= band.y2, qPrintable(row));
+    }
 }
 
 void TestDayColumn::closedDay_data()
@@ -617,12 +771,19 @@ void TestDayColumn::schoolHolidayBand_data()
     QTest::newRow("the week's first column")
         << "B" << monday << monday << false << "160 Vacances de la Toussaint";
     QTest::newRow("a later column") << "B" << monday.addDays(1) << monday << false << "160";
+    // Each page is read on its own: the second one's first column names the holiday again.
+    QTest::newRow("the second page's first column")
+        << "B" << monday.addDays(4) << monday << false << "160 Vacances de la Toussaint";
+    QTest::newRow("the second page's next column")
+        << "B" << monday.addDays(5) << monday << false << "160";
     QTest::newRow("a column drawn alone")
         << "B" << monday.addDays(2) << QDate() << false << "160 Vacances de la Toussaint";
     QTest::newRow("under a public holiday's name")
-        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230";
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 22) << true << "230";
     QTest::newRow("a public holiday without its name")
-        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << false << "160";
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 22) << false << "160";
+    QTest::newRow("a public holiday first on its page, under its name")
+        << "B" << QDate(2026, 12, 25) << QDate(2026, 12, 21) << true << "230 Vacances de Noël";
     QTest::newRow("the summer without end, its first day")
         << "B" << QDate(2027, 7, 3) << QDate(2027, 6, 28) << false << "160 Vacances d'été";
     // Drawn as without a zone, call for call.
@@ -815,9 +976,9 @@ void TestDayColumn::calendarBlocksCoverTheirRows_data()
     // The office's Monday, "opening/breaks"; empty: the plain hours from 8.
     QTest::addColumn<QString>("office");
     QTest::addColumn<int>("slot");
-    // "EVENT from TOP to BOTTOM": where the block's top and bottom are, on the line of the row
-    // labelled with a time, or "end", the column's bottom; "+a/b": that far into the row;
-    // "+20px": that much lower.
+    // "EVENT from TOP to BOTTOM": where the block's top and bottom are, at the row labelled with
+    // a time, or "end", the column's bottom; "+a/b": that far into the row; "+20px": that much
+    // lower.
     QTest::addColumn<QString>("placement");
 
     QTest::newRow("plain, 20 min: on the rows 9:20 and 9:40")
@@ -835,10 +996,12 @@ void TestDayColumn::calendarBlocksCoverTheirRows_data()
         << "" << 20 << "21:00-22:00 from end-20px to end";
     QTest::newRow("plain with breaks: the plain rows")
         << "/lun=12:30-14:00" << 20 << "12:40-14:00 from 12:40 to 14:00";
-    QTest::newRow("opening 8:30, 20 min: half-way into the 8:20 row")
-        << "lun=8:30-12:00" << 20 << "8:30-9:00 from 8:20+1/2 to 9:00";
-    QTest::newRow("opening 8:30, 20 min: on the rows 9:20 and 9:40")
-        << "lun=8:30-12:00" << 20 << "9:20-10:00 from 9:20 to 10:00";
+    QTest::newRow("opening 8:30, 20 min: from the first row to half-way into the second")
+        << "lun=8:30-12:00" << 20 << "8:30-9:00 from 8:30 to 8:50+1/2";
+    QTest::newRow("opening 8:30, 20 min: on the rows 9:10 and 9:30")
+        << "lun=8:30-12:00" << 20 << "9:10-9:50 from 9:10 to 9:50";
+    QTest::newRow("opening 8:30, 45 min: into the short last row")
+        << "lun=8:30-12:30" << 45 << "12:00-12:20 from 11:30+2/3 to 12:15+1/3";
     QTest::newRow("opening 8:30, 30 min: to the closing")
         << "lun=8:30-12:30" << 30 << "12:00-12:30 from 12:00 to end";
     QTest::newRow("a long day with its lunch, 15 min: in the break")
@@ -856,8 +1019,8 @@ void TestDayColumn::calendarBlocksCoverTheirRows_data()
 }
 
 // A timed event of the calendar is shaded over exactly the rows it covers, as their labels
-// read: from the line of the row holding its start, at its fraction of that row, to the line
-// of the row holding its end; an event outside the rows is a thin block at the column's edge.
+// read: from the row holding its start, at its fraction of that row, to the row holding its
+// end; an event outside the rows is a thin block at the column's edge.
 void TestDayColumn::calendarBlocksCoverTheirRows()
 {
     QFETCH(QString, office);
@@ -876,44 +1039,11 @@ void TestDayColumn::calendarBlocksCoverTheirRows()
     open(4961, 7016, slot);
     const int columnBottom = draw(125, 200);
 
-    // The rows as a reader finds them: each label's time and the line under it.
-    QMap<int, qsizetype> rowOf; // a row's time, its index
-    QList<int> lineYs;
-    int hour = 0;
-    const QList<Call> l = lines();
-    for (const Call &label : texts().mid(1)) {
-        int time = 0;
-        if (label.text.contains(u':')) {
-            time = minutesOf(label.text);
-            hour = time / 60;
-        } else if (label.font.Bold) {
-            hour = label.text.toInt();
-            time = hour * 60;
-        } else {
-            time = hour * 60 + label.text.toInt();
-        }
-        rowOf.insert(time, lineYs.size());
-        lineYs << l[lineYs.size()].y1;
-    }
-    QCOMPARE(lineYs.size(), l.size());
-
-    static const QRegularExpression place(
-        QStringLiteral("^(end|\\d+:\\d\\d)(?:\\+(\\d+)/(\\d+))?(?:([+-]\\d+)px)?$"));
-    auto yOf = [&](const QString &where) {
-        const QRegularExpressionMatch m = place.match(where);
-        if (!m.hasMatch())
-            qFatal("bad place %s", qPrintable(where));
-        if (m.captured(1) == QLatin1String("end"))
-            return columnBottom + m.captured(4).toInt();
-        const qsizetype i = rowOf.value(minutesOf(m.captured(1)), -1);
-        if (i < 0)
-            qFatal("no row at %s", qPrintable(where));
-        const int next = i + 1 < lineYs.size() ? lineYs[i + 1] : columnBottom;
-        int y = lineYs[i];
-        if (!m.captured(2).isEmpty())
-            y += (next - y) * m.captured(2).toInt() / m.captured(3).toInt();
-        return y + m.captured(4).toInt();
-    };
+    // The plain sheet's blocks sit between its rows' lines; the office's on the column's scale,
+    // where its rows begin.
+    const DrawnRows rows = readRows(texts().mid(1), lines());
+    QCOMPARE(rows.times.size(), lines().size());
+    const QList<int> &ys = office.isEmpty() ? rows.lines : rows.tops;
     QList<Call> blocks;
     for (const Call &c : bands()) {
         if (c.brush.Color == CalendarBlock)
@@ -921,7 +1051,8 @@ void TestDayColumn::calendarBlocksCoverTheirRows()
     }
     QCOMPARE(blocks.size(), 1);
     QCOMPARE(QRect(QPoint(blocks[0].x1, blocks[0].y1), QPoint(blocks[0].x2, blocks[0].y2)),
-        QRect(QPoint(225, yOf(top)), QPoint(1225, yOf(bottom))));
+        QRect(QPoint(225, placeOf(rows, ys, columnBottom, top)),
+            QPoint(1225, placeOf(rows, ys, columnBottom, bottom))));
 }
 
 void TestDayColumn::blocksStayInSightInShadedHours_data()
@@ -979,23 +1110,41 @@ void TestDayColumn::blocksStayInSightInShadedHours()
     QVERIFY(linesOver > 1);
 }
 
-void TestDayColumn::summariesLeftOutOnlyWhereCovered_data()
+void TestDayColumn::overlappingEventsShareTheColumn_data()
 {
-    QTest::addColumn<QStringList>("events"); // "H:MM-H:MM Summary", in the order drawn
+    QTest::addColumn<QStringList>("events"); // "H:MM-H:MM Summary", in the calendar's order
+    // What is written over the blocks, "lane/lanes text", in any order.
     QTest::addColumn<QStringList>("written");
 
-    QTest::newRow("apart") << QStringList { "9:00-10:00 Dupont", "11:00-12:00 Martin" }
-                           << QStringList { "Dupont", "Martin" };
-    QTest::newRow("a later one over the whole of the first")
-        << QStringList { "9:00-9:20 Court", "9:00-10:00 Long" } << QStringList { "Long" };
-    QTest::newRow("a later one under the first's summary")
-        << QStringList { "9:00-10:00 Long", "9:20-9:40 Court" } << QStringList { "Long", "Court" };
-    QTest::newRow("a later one shorter than the first's summary")
-        << QStringList { "9:00-10:00 Long", "9:00-9:01 Rappel" } << QStringList { "Long" };
+    QTest::newRow("apart: the whole width each") << QStringList { "9:00-10:00 Dupont",
+        "11:00-12:00 Martin" } << QStringList { "1/1 Dupont", "1/1 Martin" };
+    QTest::newRow("two at 10:00: both titled, side by side") << QStringList { "10:00-10:20 Dupont",
+        "10:00-10:20 Martin" } << QStringList { "1/2 Dupont", "2/2 Martin" };
+    QTest::newRow("a short one within a long one") << QStringList { "9:00-10:00 Long",
+        "9:20-9:40 Court" } << QStringList { "1/2 Long", "2/2 Court" };
+    QTest::newRow("three at once: three lanes")
+        << QStringList { "9:00-10:00 Alpha", "9:00-10:00 Bravo", "9:20-9:40 Charlie" }
+        << QStringList { "1/3 Alpha", "2/3 Bravo", "3/3 Charlie" };
+    QTest::newRow("four at once: two lanes and a count") << QStringList {
+        "9:00-10:00 Alpha", "9:00-10:00 Bravo", "9:00-10:00 Charlie", "9:00-10:00 Delta"
+    } << QStringList { "1/3 Alpha", "2/3 Bravo", "3/3 +2" };
+    QTest::newRow("alone in the last lane, an event keeps its title")
+        << QStringList { "9:00-12:00 Alpha", "9:00-12:00 Bravo", "9:00-9:20 Charlie",
+               "9:00-9:20 Delta", "11:00-11:20 Echo" }
+        << QStringList { "1/3 Alpha", "2/3 Bravo", "3/3 +2", "3/3 Echo" };
+    QTest::newRow("a lane left is taken again")
+        << QStringList { "9:00-9:20 Alpha", "9:00-10:00 Bravo", "9:20-9:40 Charlie" }
+        << QStringList { "1/2 Alpha", "2/2 Bravo", "1/2 Charlie" };
+    QTest::newRow("lanes end with the events that overlap")
+        << QStringList { "9:00-10:00 Alpha", "9:00-10:00 Bravo", "11:00-11:20 Charlie" }
+        << QStringList { "1/2 Alpha", "2/2 Bravo", "1/1 Charlie" };
+    QTest::newRow("one too short for its title")
+        << QStringList { "9:00-10:00 Long", "9:00-9:01 Rappel" } << QStringList { "1/2 Long" };
 }
 
-// A summary is written unless a block drawn after it covers it whole.
-void TestDayColumn::summariesLeftOutOnlyWhereCovered()
+// Events that overlap share the column's width in lanes, each titled in its own; more than
+// three at once leave the third lane to a count of those it holds. Every event keeps its block.
+void TestDayColumn::overlappingEventsShareTheColumn()
 {
     QFETCH(QStringList, events);
     QFETCH(QStringList, written);
@@ -1010,44 +1159,111 @@ void TestDayColumn::summariesLeftOutOnlyWhereCovered()
     open(4961, 7016, 20);
     draw(125, 200);
 
-    QStringList summaries;
+    // A lane of n spans a nth of the 1000 pixels from 225; its text starts 20 in.
+    QStringList titles;
+    for (const Call &c : texts()) {
+        if (!c.within)
+            continue;
+        const int width = c.x2 - (c.x1 - 20);
+        titles << QStringLiteral("%1/%2 %3")
+                      .arg((c.x1 - 20 - 225 + width / 2) / width + 1)
+                      .arg((1000 + width / 2) / width)
+                      .arg(c.text);
+    }
+    titles.sort();
+    written.sort();
+    QCOMPARE(titles, written);
+    qsizetype blocks = 0;
+    for (const Call &c : bands()) {
+        if (c.brush.Color != CalendarBlock)
+            continue;
+        ++blocks;
+        QVERIFY2(c.x1 >= 225 && c.x2 <= 1225 && c.x2 - c.x1 >= 332, qPrintable(drawn(c)));
+    }
+    QCOMPARE(blocks, events.size());
+}
+
+void TestDayColumn::titlesClearOfTimeLabels_data()
+{
+    QTest::addColumn<QString>("event"); // on an office's Monday from 8:30, 20-minute rows
+    QTest::addColumn<int>("titleLeft");
+
+    // A label with its minutes ends 235 right of the column's left edge, 125.
+    QTest::newRow("on the 8:30 row: after its label") << "8:30-8:50" << 125 + 235 + 20;
+    QTest::newRow("on a row of minutes: at the block's start") << "8:50-9:10" << 225 + 20;
+    QTest::newRow("above the 9:10 row, its title beside that label") << "9:00-9:20" << 380;
+    QTest::newRow("well inside a row") << "9:30-9:50" << 245;
+}
+
+// A row's label with its minutes is written on white over what it reaches: a block's title next
+// to it starts after it rather than under it.
+void TestDayColumn::titlesClearOfTimeLabels()
+{
+    QFETCH(QString, event);
+    QFETCH(int, titleLeft);
+
+    m_form->OfficeWeek = officeWeek(QStringLiteral("lun=8:30-18:30"), QString(), QString());
+    TCalendarWeek week;
+    TCalendarBlock block = eventOf(event);
+    block.summary = QStringLiteral("Premier patient");
+    week[0].blocks << block;
+    TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
+    open(4961, 7016, 20);
+    draw(125, 200);
+
+    QList<Call> titles;
     for (const Call &c : texts()) {
         if (c.within)
-            summaries << c.text;
+            titles << c;
     }
-    QCOMPARE(summaries, written);
+    QCOMPARE(titles.size(), 1);
+    QCOMPARE(titles[0].x1, titleLeft);
+    QCOMPARE(titles[0].x2, 1225);
 }
 
 void TestDayColumn::hundredsOfEventsStayInTheColumn_data()
 {
     QTest::addColumn<QString>("opening");
     QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<bool>("oneHour"); // all from 9:00 to 10:00, else spread over the day
+    QTest::addColumn<QString>("count"); // the last lane's count, if one is expected
 
-    QTest::newRow("plain, 20 min") << "" << 20;
-    QTest::newRow("opening 8:30-12:30, 15 min") << "lun=8:30-12:30" << 15;
-    QTest::newRow("opening 13:30-19, 20 min") << "lun=13:30-19" << 20;
-    QTest::newRow("one row an hour, 7-9") << "lun=7-9" << 60;
+    QTest::newRow("plain, 20 min") << "" << 20 << 500 << false << "";
+    QTest::newRow("opening 8:30-12:30, 15 min") << "lun=8:30-12:30" << 15 << 500 << false << "";
+    QTest::newRow("opening 13:30-19, 20 min") << "lun=13:30-19" << 20 << 500 << false << "";
+    QTest::newRow("one row an hour, 7-9") << "lun=7-9" << 60 << 500 << false << "";
+    QTest::newRow("10,000 in one hour, plain") << "" << 20 << 10000 << true << "+9998";
+    QTest::newRow("10,000 in one hour, from 8:30")
+        << "lun=8:30-18:30" << 20 << 10000 << true << "+9998";
 }
 
 // However many events a day has, and wherever they fall in it, every one is drawn, and every
-// one inside the column's body.
+// one inside the column's body; those past the lanes are counted.
 void TestDayColumn::hundredsOfEventsStayInTheColumn()
 {
     QFETCH(QString, opening);
     QFETCH(int, slot);
+    QFETCH(int, events);
+    QFETCH(bool, oneHour);
+    QFETCH(QString, count);
 
     m_form->OfficeWeek = officeWeek(opening, QString(), QString());
     TCalendarWeek week;
     // Spread over the whole day, from zero length to several hours, with the day's ends.
-    for (int i = 0; i < 500; ++i) {
-        const int start = (i * 397) % 1441;
-        week[0].blocks << TCalendarBlock { start, std::min(1440, start + (i * 53) % 400),
-            QStringLiteral("Rendez-vous %1").arg(i) };
+    for (int i = 0; i < events; ++i) {
+        const int start = oneHour ? 9 * 60 : (i * 397) % 1441;
+        const int end = oneHour ? 10 * 60 : std::min(1440, start + (i * 53) % 400);
+        week[0].blocks << TCalendarBlock { start, end, QStringLiteral("Rendez-vous %1").arg(i) };
     }
     TForm1Access::SetCalendarWeek(*m_form, QDate(2004, 1, 5), week);
     open(4961, 7016, slot);
     const int columnBottom = draw(125, 200);
-    const int columnTop = lines().first().y1;
+    int columnTop = columnBottom;
+    for (const Call &c : texts().mid(1)) {
+        if (!c.within)
+            columnTop = std::min(columnTop, c.y1);
+    }
 
     int drawn = 0;
     for (const Call &c : bands()) {
@@ -1055,14 +1271,21 @@ void TestDayColumn::hundredsOfEventsStayInTheColumn()
             continue;
         ++drawn;
         QVERIFY2(
-            c.x1 == 225 && c.x2 == 1225 && c.y1 >= columnTop && c.y2 <= columnBottom && c.y1 < c.y2,
+            c.x1 >= 225 && c.x2 <= 1225 && c.y1 >= columnTop && c.y2 <= columnBottom && c.y1 < c.y2,
             qPrintable(::drawn(c)));
     }
-    QCOMPARE(drawn, 500);
+    QCOMPARE(drawn, events);
+    QStringList counts;
     for (const Call &c : texts()) {
-        if (c.text.startsWith(QLatin1String("Rendez-vous")))
-            QVERIFY2(c.y1 >= columnTop && c.y1 < columnBottom, qPrintable(::drawn(c)));
+        if (!c.within)
+            continue;
+        QVERIFY2(c.x1 >= 225 && c.x2 <= 1225 && c.y1 >= columnTop && c.y1 < columnBottom,
+            qPrintable(::drawn(c)));
+        if (c.text.startsWith(u'+'))
+            counts << c.text;
     }
+    if (!count.isEmpty())
+        QCOMPARE(counts, QStringList { count });
 }
 
 void TestDayColumn::officeCalendar_data()
