@@ -11,9 +11,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -452,6 +454,19 @@ void WheelOnlyWhenFocused(QWidget *field)
         filter = new FocusedWheelFilter(qApp);
     field->setFocusPolicy(Qt::StrongFocus); // not Qt::WheelFocus
     field->installEventFilter(filter);
+}
+
+void FitWithinScreen(QWidget *dialog)
+{
+    const QScreen *screen = dialog->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableSize();
+    if (QLayout *layout = dialog->layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(room));
+    dialog->setMaximumSize(room);
+    dialog->resize(dialog->sizeHint().expandedTo(dialog->size()).boundedTo(room));
 }
 
 void TSpinEdit::wheelEvent(QWheelEvent *event)

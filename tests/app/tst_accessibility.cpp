@@ -88,6 +88,7 @@ private slots:
     void settingsCorrectionDropsTheRefusal();
     void sidesThirdStateSaidInWords_data();
     void sidesThirdStateSaidInWords();
+    void helpTextReadWithTheCaret();
 };
 
 void tst_Accessibility::initTestCase()
@@ -764,6 +765,24 @@ void tst_Accessibility::sidesThirdStateSaidInWords()
             box->checkState() == Qt::PartiallyChecked);
     }
     QCOMPARE(iface->text(QAccessible::Name), FrenchSpacing(name));
+}
+
+// The help's arrow keys move a caret through the text, which screen readers follow and read.
+void tst_Accessibility::helpTextReadWithTheCaret()
+{
+    THelpWindow help;
+    help.show();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QTextBrowser *text = help.Browser();
+    QCOMPARE(QApplication::focusWidget(), text);
+    QVERIFY(text->isReadOnly());
+    const int start = text->textCursor().position();
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Right);
+    QVERIFY(text->textCursor().position() > start);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(text);
+    QVERIFY(iface->textInterface());
+    QCOMPARE(iface->textInterface()->cursorPosition(), text->textCursor().position());
 }
 
 QTEST_MAIN(tst_Accessibility)
