@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendarfield.h"
 
+#include "controls.h"
 #include "sysutils.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -117,6 +119,8 @@ QString AskCalendarFile(QWidget *parent, const QString &current)
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!current.isEmpty() && QFileInfo(current).isFile())
         dialog.selectFile(current);
+    // On a small screen with a large font, its buttons stay in reach.
+    QTimer::singleShot(0, &dialog, [&dialog] { FitWithinScreen(&dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -248,7 +248,7 @@ void TForm1::PrintAndAnnounce()
     const TDateTime firstDay = DateTimePicker1->DateTime();
     RunPrintJob();
     UpdateDayLetters();
-    Announce(this,
+    AnnounceAfterDialogs(this,
         QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
             .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));
 }
@@ -275,7 +275,7 @@ void TForm1::RunPrintJob()
 
 void TForm1::AnnounceSaved(TDateTime firstDay, const QString &path)
 {
-    Announce(this,
+    AnnounceAfterDialogs(this,
         QStringLiteral("Semaine du %1 enregistrée dans « %2 ».")
             .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay),
                 QFileInfo(path).fileName()));

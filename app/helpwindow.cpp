@@ -34,6 +34,9 @@ THelpWindow::THelpWindow(QWidget *parent) : QDialog(parent)
     m_browser = new QTextBrowser;
     m_browser->setOpenExternalLinks(true);
     m_browser->setAccessibleName(QStringLiteral("Texte de l'aide"));
+    // A caret that the arrow keys move: screen readers read the line, word or letter it passes,
+    // where a text only scrolled would say nothing.
+    m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     m_source = QString::fromUtf8(source.readAll());
     showText();
     m_browser->viewport()->installEventFilter(this);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdffiledialog.h"
 
+#include "controls.h"
+
 #include <QFileDialog>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -20,6 +23,7 @@ QFileDialog *CreatePdfFileDialog(QWidget *parent, const QString &proposedPath)
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->selectFile(proposedPath);
+    FitWithinScreen(dialog);
     return dialog;
 }
 
@@ -28,6 +32,8 @@ QString AskPdfFileName(QWidget *parent, const QString &proposedPath)
     if (hook())
         return hook()(proposedPath);
     std::unique_ptr<QFileDialog> dialog(CreatePdfFileDialog(parent, proposedPath));
+    // Qt's own dialog lays its parts out as it is shown: kept on the screen once they are.
+    QTimer::singleShot(0, dialog.get(), [d = dialog.get()] { FitWithinScreen(d); });
     if (dialog->exec() != QDialog::Accepted)
         return {};
     return dialog->selectedFiles().value(0);

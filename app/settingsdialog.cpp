@@ -40,7 +40,16 @@ public:
     QSize sizeHint() const override
     {
         const int frame = 2 * frameWidth();
-        return (widget() ? widget()->sizeHint() : QSize()) + QSize(frame, frame);
+        if (!widget())
+            return QSize(frame, frame);
+        // The form's hint leaves out the height its wrapped rows take. Asked at the width left
+        // beside a scroll bar: once shown, a bar that the narrower rows would keep needed stays.
+        QSize hint = widget()->sizeHint();
+        if (widget()->hasHeightForWidth()) {
+            const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+            hint.setHeight(std::max(hint.height(), widget()->heightForWidth(hint.width() - bar)));
+        }
+        return hint + QSize(frame, frame);
     }
 };
 
@@ -85,10 +94,6 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         m_closes[i] = time(QStringLiteral("Fermeture du %1"), QStringLiteral("19:00 ou 18:30"));
         m_breaks[i] = new QLineEdit(this);
         m_breaks[i]->setAccessibleName(QStringLiteral("Pauses du %1").arg(day));
-        m_breaks[i]->setToolTip(FrenchSpacing(
-            QStringLiteral("Par exemple 12:30-14:00 ou 12:00-13:00+16:00-16:30 ; « aucune » : "
-                           "pas de pause ; vide : les créneaux de 12 h et de 13 h")));
-        m_breaks[i]->setPlaceholderText(QStringLiteral("12 h et 13 h"));
         m_closed[i] = new QCheckBox(QStringLiteral("Fermé"), this);
         m_closed[i]->setAccessibleName(QStringLiteral("Fermé le %1").arg(day));
         NameAfterLabel(label, m_hours[i]);
@@ -110,6 +115,12 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
             metrics.horizontalAdvance(QStringLiteral("12:00-13:00+16:00-16:30")) + margins);
     }
     week->setColumnStretch(4, 1);
+    for (int i = 0; i < 7; ++i) {
+        connect(m_closed[i], &QCheckBox::toggled, this, [this, i] { showDay(i); });
+        for (QLineEdit *time : { m_opens[i], m_closes[i] })
+            connect(time, &QLineEdit::textChanged, this, [this, i] { showDay(i); });
+        connect(m_hours[i], &QSpinBox::valueChanged, this, [this, i] { showDay(i); });
+    }
 
     m_zone = new QComboBox(this);
     m_zone->addItem(FrenchSpacing(QStringLiteral("Aucune : jours fériés nationaux seulement")),
@@ -149,7 +160,9 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_duplex->setTristate(true);
     connect(m_duplex, &QAbstractButton::clicked, this, [this] { showDuplexChoice(); });
 
+    // Under the fields but outside their scrolling: a refusal is in sight whatever is scrolled.
     m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("refusal"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->hide();
@@ -178,7 +191,10 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     form->addRow(QString(), m_printerNote);
     form->addRow(QString(), m_duplex);
 
-    auto *buttons = new QDialogButtonBox; // joins the window after the fields, in tab order too
+    // In the window from the start: Enregistrer becomes its default button (Enter), whatever
+    // button comes first in the chain.
+    auto *buttons = new QDialogButtonBox(this);
+    m_buttons = buttons;
     QPushButton *save
         = buttons->addButton(QStringLiteral("&Enregistrer"), QDialogButtonBox::AcceptRole);
     save->setDefault(true);
@@ -196,6 +212,19 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(24);
+    }
+    // Turning the wheel to scroll the window must not change a list or an hour it passes over.
+    for (QWidget *field :
+        std::initializer_list<QWidget *> { m_slot, m_zone, m_schoolZone, m_weekNumbers, m_printer })
+        WheelOnlyWhenFocused(field);
+    for (QSpinBox *hour : m_hours)
+        WheelOnlyWhenFocused(hour);
+    connect(m_slot, &QComboBox::currentTextChanged, this, [this] { mended(m_slot); });
+    for (int i = 0; i < 7; ++i) {
+        connect(m_hours[i], &QSpinBox::valueChanged, this, [this, i] { mended(m_hours[i]); });
+        for (QLineEdit *edit : { m_opens[i], m_closes[i], m_breaks[i] })
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { mended(edit); });
+        connect(m_closed[i], &QCheckBox::toggled, this, [this, i] { mended(m_closed[i]); });
     }
     // Screen readers do not speak the changes of a list that cannot be typed in: a change made
     // there is told as it happens. Before Qt 6.5 they do not find its choice either (Qt gives
@@ -218,9 +247,9 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->addLayout(form);
-    fieldsLayout->addWidget(m_error);
     fieldsLayout->addStretch();
     auto *scroll = new FittingScrollArea;
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidget(fields);
     scroll->setWidgetResizable(true);
@@ -229,6 +258,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
+    layout->addWidget(m_error);
     layout->addWidget(buttons);
 
     showSettings(settings);
@@ -253,6 +283,7 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
                 : breaks.isEmpty()       ? QStringLiteral("aucune")
                                          : breaks.join(u'+'));
         m_closed[i]->setChecked(day.closed);
+        showDay(int(i));
     }
     m_zone->setCurrentIndex(m_zone->findData(int(settings.Zone)));
     m_holidayNames->setChecked(settings.HolidayNames);
@@ -288,6 +319,94 @@ void TSettingsDialog::showDuplexChoice()
             FrenchSpacing(QStringLiteral("Recto &verso : comme l'imprimante le fait par défaut")));
         break;
     }
+    // Screen readers name the third state "checked" or "half checked": the name says the
+    // choice in words, and the description what the printer is asked.
+    static const QString described[] = { QStringLiteral("recto seul"),
+        QStringLiteral("comme l'imprimante"), QStringLiteral("recto verso") };
+    const QString words = described[int(m_duplex->checkState())];
+    m_duplex->setAccessibleName(FrenchSpacing(QStringLiteral("Recto verso : %1").arg(words)));
+    m_duplex->setAccessibleDescription(m_duplex->checkState() == Qt::PartiallyChecked
+            ? QStringLiteral("Le planning est imprimé comme l'imprimante le fait par défaut")
+            : QString());
+}
+
+void TSettingsDialog::showDay(int day)
+{
+    const bool open = !m_closed[day]->isChecked();
+    for (QWidget *field :
+        std::initializer_list<QWidget *> { m_opens[day], m_closes[day], m_breaks[day] })
+        field->setEnabled(open);
+    // An empty breaks field shades the rows of 12 h and 13 h that the day has: the hint names
+    // those rows only, so that a morning's day is not shown a lunch it does not have.
+    int from = m_hours[day]->value() * 60;
+    int to = from + 12 * 60;
+    const QString opens = m_opens[day]->text().trimmed();
+    const QString closes = m_closes[day]->text().trimmed();
+    if (!opens.isEmpty() && !closes.isEmpty()) {
+        const auto opening = ParseOpening(WeekdayAbbreviation(day) + u'=' + opens + u'-' + closes);
+        if (opening.error.isEmpty() && opening.days[size_t(day)]) {
+            from = opening.days[size_t(day)]->from;
+            to = opening.days[size_t(day)]->to;
+        }
+    }
+    const auto has = [from, to](int hour) { return from < (hour + 1) * 60 && to > hour * 60; };
+    QString hint = QStringLiteral("aucune");
+    QString meaning = QStringLiteral("pas de pause");
+    if (has(12) && has(13)) {
+        hint = QStringLiteral("12 h et 13 h");
+        meaning = QStringLiteral("les créneaux de 12 h et de 13 h");
+    } else if (has(12) || has(13)) {
+        const QString hour = has(12) ? QStringLiteral("12 h") : QStringLiteral("13 h");
+        hint = hour;
+        meaning = QStringLiteral("le créneau de ") + hour;
+    }
+    m_breaks[day]->setPlaceholderText(hint);
+    m_breaks[day]->setToolTip(
+        FrenchSpacing(QStringLiteral("Par exemple 12:30-14:00 ou 12:00-13:00+16:00-16:30 ; "
+                                     "« aucune » : pas de pause ; vide : %1")
+                          .arg(meaning)));
+}
+
+void TSettingsDialog::mended(QWidget *field)
+{
+    if (!field->property("tpx_refused").toBool())
+        return;
+    // At once, not at the next save: a screen reader would read the old refusal with every
+    // change of the field.
+    field->setProperty("tpx_refused", false);
+    field->setAccessibleDescription(QString());
+    m_error->hide();
+    m_error->clear();
+}
+
+void TSettingsDialog::chainTabs()
+{
+    // Within a scroll area the chain Qt makes follows the order in which the widgets joined
+    // the window, and the button box reorders its own part: Enregistrer and Annuler were out
+    // of Tab's reach. The chain is made again, fields first, then the buttons from left to
+    // right.
+    // The fields joined their scroll area in the form's order, row by row.
+    QList<QWidget *> chain;
+    const auto inner = [](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget *w : m_scroll->widget()->findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !inner(w))
+            chain << w;
+    }
+    // The box sets its buttons' order as it lays them out: once shown, that is their place.
+    m_buttons->layout()->activate();
+    QList<QPushButton *> buttons = m_buttons->findChildren<QPushButton *>();
+    std::stable_sort(buttons.begin(), buttons.end(),
+        [](const QPushButton *a, const QPushButton *b) { return a->x() < b->x(); });
+    for (QPushButton *w : buttons)
+        chain << w;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TSettingsDialog::showEvent(QShowEvent *event)
@@ -295,15 +414,31 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_listed) {
         m_listed = true;
-        if (const QScreen *s = screen()) {
-            const QSize room = s->availableSize() * 0.9;
-            QSize wanted = sizeHint();
-            if (wanted.height() > room.height())
-                wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            resize(wanted.boundedTo(room));
-        }
+        chainTabs();
+        // The window opens at its first field, whatever the chain now starts with.
+        m_slot->setFocus(Qt::OtherFocusReason);
+        fitToContent();
         QTimer::singleShot(0, this, [this] { RunHandler([this] { listQueues(); }); });
     }
+}
+
+void TSettingsDialog::fitToContent()
+{
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    // All the room the fields ask for, up to the screen's free area less the frame that the
+    // window manager adds; never smaller than the user made it. The scroll area does not pass
+    // on its fields' new needs by itself.
+    m_scroll->widget()->layout()->activate();
+    m_scroll->updateGeometry();
+    layout()->activate();
+    const QSize frame = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
+    const QSize room = s->availableSize() - frame;
+    QSize wanted = sizeHint().expandedTo(size());
+    if (wanted.height() > room.height())
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(wanted.boundedTo(room));
 }
 
 void TSettingsDialog::resizeEvent(QResizeEvent *event)
@@ -354,6 +489,7 @@ void TSettingsDialog::listQueues()
     else
         m_printerNote->clear();
     makeRoom();
+    fitToContent(); // a note of several lines takes room the window did not have
 }
 
 std::optional<TOfficeSettings> TSettingsDialog::Settings() const
@@ -381,6 +517,11 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
         const QString name = WeekdayAbbreviation(day);
         const QString when = QStringLiteral("du ") + WeekdayFrenchName(day);
         s.FirstHours[i] = m_hours[i]->value();
+        s.Week[i].closed = m_closed[i]->isChecked();
+        // A closed day's hours and breaks are greyed out: kept for when it opens again, not
+        // read.
+        if (s.Week[i].closed)
+            continue;
         const QString opens = m_opens[i]->text().trimmed();
         const QString closes = m_closes[i]->text().trimmed();
         if (opens.isEmpty() != closes.isEmpty()) {
@@ -412,7 +553,6 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
             }
             s.Week[i].breaks = pauses.days[i];
         }
-        s.Week[i].closed = m_closed[i]->isChecked();
     }
     if (const auto fault = FindWeekFault(s.Week)) {
         error = fault->Reason.left(1).toUpper() + fault->Reason.mid(1) + u'.';
@@ -448,12 +588,18 @@ void TSettingsDialog::save()
         m_error->setText(FrenchSpacing(error));
         m_error->show();
         makeRoom();
-        // The message is told as it appears, and read again with the field it concerns when the
-        // focus comes back to it.
+        layout()->activate(); // the fields' room is smaller by the message's
+        m_scroll->ensureWidgetVisible(field);
+        // The message is the field's description, which a screen reader reads with its name as
+        // the focus comes to it, now and on every return. Said once: told as it appears only
+        // when the focus is there already and so does not move.
+        const bool there = field->hasFocus();
         field->setAccessibleDescription(m_error->text());
         field->setProperty("tpx_refused", true);
-        field->setFocus(Qt::OtherFocusReason);
-        Announce(this, m_error->text());
+        if (there)
+            Announce(this, m_error->text());
+        else
+            field->setFocus(Qt::OtherFocusReason);
         return;
     }
     const QString notice = OnSave ? OnSave(m_shown, *settings) : QString();

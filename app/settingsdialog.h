@@ -11,6 +11,7 @@ class TCalendarField;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QSpinBox;
 
 // "Réglages — Tempadix": edits every office setting. The printer is chosen among the spooler's
@@ -49,7 +50,16 @@ private:
     std::optional<TOfficeSettings> read(QString &error, QWidget *&field) const;
     // Grows the window to what its wrapped texts need at its width.
     void makeRoom();
+    // Sizes the window to its content, within the screen.
+    void fitToContent();
     void showDuplexChoice();
+    // A closed day's hours and breaks are greyed and not read; its breaks' hint follows its
+    // hours.
+    void showDay(int day);
+    // A field the user changed after it was refused loses its message.
+    void mended(QWidget *field);
+    // Tab goes through the fields as they are shown, then on to the buttons.
+    void chainTabs();
     void listQueues();
     void save();
     void reset();
@@ -70,6 +80,8 @@ private:
     QLabel *m_printerNote;
     QCheckBox *m_duplex;
     QLabel *m_error;
+    QScrollArea *m_scroll;
+    QWidget *m_buttons;
     bool m_listed = false;
     // What the fields said when the dialog opened.
     TOfficeSettings m_shown;

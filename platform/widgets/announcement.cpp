@@ -3,7 +3,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 // A label of no size: nothing on the screen changes, while screen readers see a notification
 // appear and speak its text. Not an notice: screen readers count alerts among the window's
@@ -59,6 +61,62 @@ void Announce(QWidget *window, const QString &message)
     notice->hide();
     notice->setText(message);
     notice->show();
+}
+
+namespace {
+
+// The pause after the last dialog closed: time for a screen reader to speak the focus's return.
+constexpr int kSettleMs = 600;
+
+// Waits, for one window, until no dialog or menu is open over the program, then announces.
+class TLaterAnnouncement : public QTimer {
+    Q_OBJECT
+public:
+    explicit TLaterAnnouncement(QWidget *window) : QTimer(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("tpx_laterAnnouncement"));
+        setInterval(kSettleMs);
+        connect(this, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void Wait(const QString &message)
+    {
+        m_message = message;
+        start(); // from now: a message given again waits the whole pause again
+    }
+
+private:
+    void tick()
+    {
+        const bool covered
+            = (QApplication::activeModalWidget() && QApplication::activeModalWidget() != m_window)
+            || QApplication::activePopupWidget();
+        if (covered) {
+            m_waited = true;
+            return;
+        }
+        if (m_waited) {
+            m_waited = false; // a whole pause since it closed
+            return;
+        }
+        stop();
+        Announce(m_window, m_message);
+    }
+
+    QWidget *m_window;
+    QString m_message;
+    bool m_waited = false;
+};
+
+} // namespace
+
+void AnnounceAfterDialogs(QWidget *window, const QString &message)
+{
+    if (!window)
+        return;
+    auto *later = window->findChild<TLaterAnnouncement *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!later)
+        later = new TLaterAnnouncement(window);
+    later->Wait(message);
 }
 
 #include "announcement.moc"

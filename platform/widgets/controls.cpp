@@ -11,9 +11,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -420,11 +422,58 @@ void TSpinEdit::keyPressEvent(QKeyEvent *event)
     QAbstractSpinBox::keyPressEvent(event);
 }
 
+namespace {
+
+bool editedHere(const QWidget *field)
+{
+    // An editable list's text field may hold the focus for it.
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+}
+
+class FocusedWheelFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *field = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Wheel || !field || editedHere(field))
+            return false;
+        // Used here but left unaccepted, the event goes on to the field's parents.
+        event->ignore();
+        return true;
+    }
+};
+
+} // namespace
+
+void WheelOnlyWhenFocused(QWidget *field)
+{
+    static QPointer<FocusedWheelFilter> filter;
+    if (!filter)
+        filter = new FocusedWheelFilter(qApp);
+    field->setFocusPolicy(Qt::StrongFocus); // not Qt::WheelFocus
+    field->installEventFilter(filter);
+}
+
+void FitWithinScreen(QWidget *dialog)
+{
+    const QScreen *screen = dialog->screen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableSize();
+    if (QLayout *layout = dialog->layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(room));
+    dialog->setMaximumSize(room);
+    dialog->resize(dialog->sizeHint().expandedTo(dialog->size()).boundedTo(room));
+}
+
 void TSpinEdit::wheelEvent(QWheelEvent *event)
 {
     // Scrolling over the window must not change hours the user is not looking at: only the
     // field being edited follows the wheel; elsewhere the wheel goes on to the window.
-    if (!hasFocus()) {
+    if (!editedHere(this)) {
         event->ignore();
         return;
     }

@@ -47,6 +47,15 @@ void InstallFieldAccessibles();
 // combo box after its current text.
 void NameAfterLabel(QLabel *label, QWidget *field);
 
+// The main window's wheel rule for any field: the wheel changes it only while it has the
+// keyboard focus, and never gives it the focus; elsewhere the wheel goes on to what holds the
+// field (a scroll area scrolls). For the fields of Qt's own classes (lists, spin boxes).
+void WheelOnlyWhenFocused(QWidget *field);
+
+// Keeps a dialog within its screen's free area, Annuler in reach, even where its layout would
+// ask for more (a large font, a scale of 2 on a small screen): its parts are squeezed instead.
+void FitWithinScreen(QWidget *dialog);
+
 // An editable combo box: any text, typed text never added to the list. Screen readers get its
 // accessible name, as for other controls, rather than its text.
 class TComboBox : public QComboBox {

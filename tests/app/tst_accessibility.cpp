@@ -5,12 +5,14 @@
 #include "previewwindow.h"
 #include "recordingprinter.h"
 #include "settingsdialog.h"
+#include "sysutils.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,6 +82,13 @@ private slots:
     void arrowFieldsReadAsEditableText_data();
     void arrowFieldsReadAsEditableText();
     void settingsListsNamedByTheirCaption();
+    void settingsTabReachesTheButtons_data();
+    void settingsTabReachesTheButtons();
+    void settingsCorrectionDropsTheRefusal_data();
+    void settingsCorrectionDropsTheRefusal();
+    void sidesThirdStateSaidInWords_data();
+    void sidesThirdStateSaidInWords();
+    void helpTextReadWithTheCaret();
 };
 
 void tst_Accessibility::initTestCase()
@@ -500,14 +509,16 @@ void tst_Accessibility::sentWeekIsAnnounced()
         QTest::keyClick(f, Qt::Key_S, Qt::ControlModifier);
     const QStringList errors = env->TakeErrors();
     QCOMPARE(errors.isEmpty(), !heard.isEmpty());
-    QLabel *alert = announcement(f);
     if (heard.isEmpty()) {
+        QTest::qWait(1500);
+        QLabel *alert = announcement(f);
         QVERIFY(!alert || !alert->isVisible());
         return;
     }
+    // Told a moment later, once the screen reader has said where the focus is.
+    QTRY_VERIFY(announcement(f) && announcement(f)->isVisible());
+    QLabel *alert = announcement(f);
     // For screen readers only, taking no room on the screen.
-    QVERIFY(alert);
-    QVERIFY(alert->isVisible());
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alert);
     // A notification: screen readers speak it as it appears, and never count it among the
     // window's dialogs, as they do an alert.
@@ -524,8 +535,11 @@ void tst_Accessibility::sentWeekIsAnnounced()
     alert->installEventFilter(&counter);
     f->DateTimePicker1->SetDate(Date()); // the pinned today
     QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(counter.shown, 1);
+    QTRY_COMPARE(counter.shown, 1);
     QCOMPARE(announcement(f), alert);
+    // Told once: nothing more comes.
+    QTest::qWait(1500);
+    QCOMPARE(counter.shown, 1);
 }
 
 void tst_Accessibility::otherWindowsNameTheirParts()
@@ -630,6 +644,145 @@ void tst_Accessibility::settingsListsNamedByTheirCaption()
                 list->currentText());
         }
     }
+}
+
+void tst_Accessibility::settingsTabReachesTheButtons_data()
+{
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("Tab") << true;
+    QTest::newRow("Shift+Tab") << false;
+}
+
+// From the first field, Tab (or Shift+Tab) goes round every field and both buttons back to it.
+void tst_Accessibility::settingsTabReachesTheButtons()
+{
+    QFETCH(bool, forward);
+    TSettingsDialog dialog(TOfficeSettings {}, showForm());
+    dialog.show();
+    QTRY_VERIFY(QApplication::focusWidget() && dialog.isAncestorOf(QApplication::focusWidget()));
+    QWidget *first = QApplication::focusWidget();
+    QStringList reached;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(
+            QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && dialog.isAncestorOf(now));
+        if (now == first)
+            break;
+        reached << accessibleName(now);
+    }
+    QVERIFY2(reached.size() < 79, "Tab never came back to the first field");
+    const qsizetype save = reached.indexOf(QStringLiteral("Enregistrer"));
+    const qsizetype cancel = reached.indexOf(QStringLiteral("Annuler"));
+    QVERIFY2(save >= 0 && cancel >= 0, qPrintable(reached.join(u'|')));
+    for (const QString &field : { QStringLiteral("Fermé le dimanche"),
+             QStringLiteral("Numéros de semaine"), QStringLiteral("Pauses du lundi") })
+        QVERIFY2(reached.contains(field), qPrintable(field + u':' + reached.join(u'|')));
+    // The buttons come after the fields going forward, before them going back.
+    const qsizetype lastField = reached.indexOf(QStringLiteral("Fermé le dimanche"));
+    QVERIFY2(forward ? save > lastField : save < lastField, qPrintable(reached.join(u'|')));
+}
+
+void tst_Accessibility::settingsCorrectionDropsTheRefusal_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("mended");
+    QTest::newRow("the slot") << "Durée d'un rendez-vous, en minutes"
+                              << "0"
+                              << "15";
+    QTest::newRow("breaks") << "Pauses du jeudi"
+                            << "12-13+12:30-14"
+                            << "12-13";
+}
+
+// A refused value's message is its field's description until the field is changed: at the
+// first change both go, without waiting for another save.
+void tst_Accessibility::settingsCorrectionDropsTheRefusal()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, refused);
+    QFETCH(QString, mended);
+    TSettingsDialog dialog(TOfficeSettings {}, showForm());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget *w = nullptr;
+    for (QWidget *c : dialog.findChildren<QWidget *>()) {
+        if (c->accessibleName() == field)
+            w = c;
+    }
+    QVERIFY(w);
+    const auto setText = [w](const QString &text) {
+        if (auto *list = qobject_cast<QComboBox *>(w))
+            list->setCurrentText(text);
+        else
+            qobject_cast<QLineEdit *>(w)->setText(text);
+    };
+    setText(refused);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("refusal"));
+    QVERIFY(message && message->isVisible());
+    const QString said = message->text();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QCOMPARE(iface->text(QAccessible::Description), said);
+    setText(mended);
+    // Without a description of its own, Qt gives the tooltip.
+    QCOMPARE(iface->text(QAccessible::Description), w->toolTip());
+    QVERIFY(!message->isVisible());
+}
+
+void tst_Accessibility::sidesThirdStateSaidInWords_data()
+{
+    QTest::addColumn<std::optional<bool>>("duplex");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("described");
+    QTest::newRow("the printer's way")
+        << std::optional<bool>() << "Recto verso : comme l'imprimante" << true;
+    QTest::newRow("two sides") << std::optional<bool>(true) << "Recto verso : recto verso" << false;
+    QTest::newRow("one side") << std::optional<bool>(false) << "Recto verso : recto seul" << false;
+}
+
+// A screen reader says the three-state box's third state "checked": its name says the state in
+// words, followed as the box is clicked round.
+void tst_Accessibility::sidesThirdStateSaidInWords()
+{
+    QFETCH(std::optional<bool>, duplex);
+    QFETCH(QString, name);
+    QFETCH(bool, described);
+    TOfficeSettings settings;
+    settings.Duplex = duplex;
+    TSettingsDialog dialog(settings, showForm());
+    QCheckBox *box = dialog.findChildren<QCheckBox *>().last();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QCOMPARE(iface->text(QAccessible::Name), FrenchSpacing(name));
+    QCOMPARE(iface->text(QAccessible::Description).contains(QStringLiteral("comme l'imprimante")),
+        described);
+    // Round the states: each name follows the state shown.
+    for (int i = 0; i < 3; ++i) {
+        box->click();
+        const QString said = iface->text(QAccessible::Name);
+        QCOMPARE(said.contains(QStringLiteral("comme l'imprimante")),
+            box->checkState() == Qt::PartiallyChecked);
+    }
+    QCOMPARE(iface->text(QAccessible::Name), FrenchSpacing(name));
+}
+
+// The help's arrow keys move a caret through the text, which screen readers follow and read.
+void tst_Accessibility::helpTextReadWithTheCaret()
+{
+    THelpWindow help;
+    help.show();
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QTextBrowser *text = help.Browser();
+    QCOMPARE(QApplication::focusWidget(), text);
+    QVERIFY(text->isReadOnly());
+    const int start = text->textCursor().position();
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Right);
+    QVERIFY(text->textCursor().position() > start);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(text);
+    QVERIFY(iface->textInterface());
+    QCOMPARE(iface->textInterface()->cursorPosition(), text->textCursor().position());
 }
 
 QTEST_MAIN(tst_Accessibility)

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "form1.h"
 #include "helpwindow.h"
+#include "pdffiledialog.h"
 #include "readablecolor.h"
+#include "settingsdialog.h"
 #include "testsupport.h"
 
+#include <QFileDialog>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -36,6 +40,8 @@ private slots:
     void coloursStayReadable_data();
     void coloursStayReadable();
     void helpFollowsTheFontAndZooms();
+    void dialogsStayOnTheScreen_data();
+    void dialogsStayOnTheScreen();
 
 private:
     std::unique_ptr<TestEnvironment> env;
@@ -205,6 +211,42 @@ void tst_Appearance::helpFollowsTheFontAndZooms()
     QCOMPARE(bodySize(large), 22.0);
     // Grown with the font, and bounded by the screen.
     QCOMPARE(large.size(), QSize(1280, 1200).boundedTo(large.screen()->availableSize() * 0.9));
+}
+
+void tst_Appearance::dialogsStayOnTheScreen_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("save as PDF") << "pdf";
+    QTest::newRow("settings") << "settings";
+    QTest::newRow("help") << "help";
+}
+
+// Whatever the font and scale (the suite runs again at 20 pt and at a scale of 2 on a 1366x768
+// screen), each dialog stays within the screen's free area, its buttons in reach.
+void tst_Appearance::dialogsStayOnTheScreen()
+{
+    QFETCH(QString, dialog);
+    std::unique_ptr<QWidget> window;
+    if (dialog == QLatin1String("pdf")) {
+        auto *files = CreatePdfFileDialog(nullptr, QDir::temp().filePath(QStringLiteral("a.pdf")));
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        window.reset(files);
+        QTimer::singleShot(0, files, [files] { FitWithinScreen(files); });
+    } else if (dialog == QLatin1String("settings")) {
+        window = std::make_unique<TSettingsDialog>(TOfficeSettings {});
+    } else {
+        window = std::make_unique<THelpWindow>();
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(50);
+    const QRect room = window->screen()->availableGeometry();
+    QVERIFY2(window->width() <= room.width() && window->height() <= room.height(),
+        qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                       .arg(window->width())
+                       .arg(window->height())
+                       .arg(room.width())
+                       .arg(room.height())));
 }
 
 QTEST_MAIN(tst_Appearance)

@@ -61,6 +61,16 @@ expect() {
   done
   failed=$((failed + 1)); echo "FAIL!  : $1: heard «$(heard | tr '\n' '|')»"
 }
+# NAME PATTERN N: since the last keys, exactly N of the lines heard match.
+count() {
+  local n
+  n=$(heard | grep -ciE -- "$2")
+  if [ "$n" = "$3" ]; then
+    passed=$((passed + 1)); echo "PASS   : $1"
+  else
+    failed=$((failed + 1)); echo "FAIL!  : $1: $n times in «$(heard | tr '\n' '|')»"
+  fi
+}
 # NAME PATTERN TEXT: nothing in the text matches.
 refute() {
   if printf '%s\n' "$3" | grep -qiE -- "$2"; then
@@ -122,6 +132,7 @@ sleep 1
 press Return # the proposed name
 expect "a week saved is said" "Semaine du $date enregistrée dans « planning-"
 sleep 2
+count "a week saved is said once" "enregistrée dans « planning-" 1
 refute "back in the window, no dialog is announced" "dialogue sans focus" \
   "$(bash "$speech" said "$log")"
 
@@ -142,6 +153,11 @@ press alt+s Down
 expect "a numbering chosen by the arrows is said" "ISO 8601"
 press alt+c Tab 2 5 colon 0 0 Return
 expect "a refused value is said" "Fermeture du lundi"
+sleep 2
+count "a refused value is said once" "Il manque l.heure de fermeture" 1
+press 1 9
+sleep 1
+refute "a mended value is read without its refusal" "Il manque" "$(heard)"
 press Escape
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cups/cups.h>
 #include <sys/mount.h>
@@ -156,6 +159,15 @@ private slots:
     void dialogStaysUsableWhileTheSpoolerIsSilent();
     void dialogNotesLeaveTheBoxesClear_data();
     void dialogNotesLeaveTheBoxesClear();
+    void refusalInSightInASmallDialog_data();
+    void refusalInSightInASmallDialog();
+    void wheelChangesOnlyTheFocusedField_data();
+    void wheelChangesOnlyTheFocusedField();
+    void closedDayGreysItsHours();
+    void breaksHintFollowsTheDay_data();
+    void breaksHintFollowsTheDay();
+    void dialogFitsTheScreen_data();
+    void dialogFitsTheScreen();
 
 private:
     TestEnvironment env;
@@ -995,10 +1007,6 @@ void TestSettings::dialogRefusesBadValues_data()
                "Pauses du vendredi=13-14" }
         << "La pause 13:00-14:00 du vendredi sort des heures d'ouverture (8:00-12:00)."
         << "Pauses du vendredi";
-    QTest::newRow("closed with hours")
-        << QStringList { "Ouverture du samedi=9", "Fermeture du samedi=12", "Fermé le samedix" }
-        << "Le samedi est fermé mais a des heures d'ouverture (9:00-12:00)."
-        << "Fermé le samedi";
 }
 
 // A refused value keeps the dialog open, says why under the fields and puts the focus on it;
@@ -1196,6 +1204,232 @@ void TestSettings::dialogNotesLeaveTheBoxesClear()
                                 other->objectName())));
         }
     }
+}
+
+namespace {
+
+QWidget *namedField(QWidget *dialog, const QString &name)
+{
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (w->accessibleName() == name)
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestSettings::refusalInSightInASmallDialog_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the week's last row") << "Pauses du dimanche"
+                                         << "12-13+12:30-14";
+    QTest::newRow("the first field") << "Durée d'un rendez-vous, en minutes"
+                                     << "0";
+}
+
+// In a dialog too small for its fields, scrolled to its end, a refused value's message and its
+// field are both in sight.
+void TestSettings::refusalInSightInASmallDialog()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.minimumSizeHint().width(), 300);
+    auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    QWidget *w = namedField(&dialog, field);
+    QVERIFY(w);
+    if (auto *list = qobject_cast<QComboBox *>(w))
+        list->setCurrentText(text);
+    else
+        qobject_cast<QLineEdit *>(w)->setText(text);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    auto *message = dialog.findChild<QLabel *>(QStringLiteral("refusal"));
+    QVERIFY(message && message->isVisible());
+    QVERIFY(!message->text().isEmpty());
+    const QRect seen(message->mapTo(&dialog, QPoint()), message->size());
+    QVERIFY2(dialog.rect().contains(seen),
+        qPrintable(QStringLiteral("%1,%2 %3x%4")
+                       .arg(seen.x())
+                       .arg(seen.y())
+                       .arg(seen.width())
+                       .arg(seen.height())));
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    const QRect place(w->mapTo(scroll->viewport(), QPoint()), w->size());
+    QVERIFY(place.top() >= 0 && place.bottom() <= scroll->viewport()->rect().bottom());
+}
+
+void TestSettings::wheelChangesOnlyTheFocusedField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("school zone, unfocused") << "Zone des vacances scolaires" << false;
+    QTest::newRow("school zone, focused") << "Zone des vacances scolaires" << true;
+    QTest::newRow("hour box, unfocused") << "Heure de début du jeudi" << false;
+    QTest::newRow("hour box, focused") << "Heure de début du jeudi" << true;
+    QTest::newRow("slot, unfocused") << "Durée d'un rendez-vous, en minutes" << false;
+}
+
+// Scrolling the dialog with the wheel over a list or an hour box leaves it as it was and
+// scrolls on; the wheel changes only the field the keyboard is in.
+void TestSettings::wheelChangesOnlyTheFocusedField()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, focused);
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.resize(dialog.minimumSizeHint().width(), 300);
+    QWidget *w = namedField(&dialog, field);
+    QVERIFY(w);
+    auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->ensureWidgetVisible(w);
+    if (focused)
+        w->setFocus();
+    else
+        dialog.findChildren<QCheckBox *>().last()->setFocus();
+    QCoreApplication::processEvents();
+    const auto value = [w] {
+        if (auto *list = qobject_cast<QComboBox *>(w))
+            return list->currentText();
+        return qobject_cast<QSpinBox *>(w)->text();
+    };
+    const QString before = value();
+    const QPoint at = w->rect().center();
+    // Towards the user: down the list, down the window.
+    QWheelEvent wheel(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    QCOMPARE(value() != before, focused);
+    QCOMPARE(w->hasFocus(), focused);
+    // Left to the field's parents: the scroll area scrolls.
+    QCOMPARE(wheel.isAccepted(), focused);
+}
+
+// Fermé greys the day's hours and breaks, which are then not read; unchecked, they are back.
+void TestSettings::closedDayGreysItsHours()
+{
+    TSettingsDialog dialog(TOfficeSettings {});
+    qobject_cast<QLineEdit *>(namedField(&dialog, QStringLiteral("Ouverture du samedi")))
+        ->setText(QStringLiteral("9:00"));
+    qobject_cast<QLineEdit *>(namedField(&dialog, QStringLiteral("Fermeture du samedi")))
+        ->setText(QStringLiteral("12:00"));
+    auto *closed
+        = qobject_cast<QCheckBox *>(namedField(&dialog, QStringLiteral("Fermé le samedi")));
+    const QStringList hours { "Ouverture du samedi", "Fermeture du samedi", "Pauses du samedi" };
+    for (bool shut : { true, false }) {
+        closed->setChecked(shut);
+        for (const QString &name : hours)
+            QCOMPARE(namedField(&dialog, name)->isEnabled(), !shut);
+        QVERIFY(namedField(&dialog, QStringLiteral("Ouverture du vendredi"))->isEnabled());
+        const auto settings = dialog.Settings();
+        QVERIFY(settings);
+        QCOMPARE(settings->Week[5].closed, shut);
+        QCOMPARE(settings->Week[5].opening.has_value(), !shut);
+    }
+}
+
+void TestSettings::breaksHintFollowsTheDay_data()
+{
+    QTest::addColumn<QString>("opens");
+    QTest::addColumn<QString>("closes");
+    QTest::addColumn<int>("firstHour");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("the plain column") << ""
+                                      << "" << 8 << "12 h et 13 h";
+    QTest::newRow("a plain column from noon") << ""
+                                              << "" << 12 << "12 h et 13 h";
+    QTest::newRow("a whole day") << "8:00"
+                                 << "19:00" << 8 << "12 h et 13 h";
+    QTest::newRow("a morning") << "9:00"
+                               << "12:00" << 8 << "aucune";
+    QTest::newRow("a morning to 13:00") << "8:00"
+                                        << "13:00" << 8 << "12 h";
+    QTest::newRow("an afternoon") << "13:00"
+                                  << "19:00" << 8 << "13 h";
+    QTest::newRow("an evening") << "15:00"
+                                << "20:00" << 8 << "aucune";
+    QTest::newRow("hours not read yet") << "9"
+                                        << "" << 8 << "12 h et 13 h";
+}
+
+// An empty breaks field shades the rows of 12 h and 13 h the day has: its hint names those
+// only, and a morning is not shown a lunch.
+void TestSettings::breaksHintFollowsTheDay()
+{
+    QFETCH(QString, opens);
+    QFETCH(QString, closes);
+    QFETCH(int, firstHour);
+    QFETCH(QString, hint);
+    TSettingsDialog dialog(TOfficeSettings {});
+    qobject_cast<QSpinBox *>(namedField(&dialog, QStringLiteral("Heure de début du samedi")))
+        ->setValue(firstHour);
+    qobject_cast<QLineEdit *>(namedField(&dialog, QStringLiteral("Ouverture du samedi")))
+        ->setText(opens);
+    qobject_cast<QLineEdit *>(namedField(&dialog, QStringLiteral("Fermeture du samedi")))
+        ->setText(closes);
+    auto *breaks
+        = qobject_cast<QLineEdit *>(namedField(&dialog, QStringLiteral("Pauses du samedi")));
+    QCOMPARE(breaks->placeholderText(), hint);
+    QCOMPARE(breaks->toolTip().contains(QStringLiteral("12 h et de 13 h")),
+        hint == QLatin1String("12 h et 13 h"));
+}
+
+void TestSettings::dialogFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("points"); // the program's font; 0: as it is
+    QTest::addColumn<bool>("scrolls");
+    // The screens of screens-1600x1200-1366x768.json, where the suite runs a second time.
+    QTest::newRow("1600x1200") << "screen-1600x1200" << 0 << false;
+    QTest::newRow("1366x768") << "screen-1366x768" << 0 << false;
+    QTest::newRow("1600x1200 at 20 pt") << "screen-1600x1200" << 20 << false;
+    QTest::newRow("1366x768 at 20 pt") << "screen-1366x768" << 20 << true;
+}
+
+// The dialog opens at the size of its fields, within the screen's free area: on a large screen
+// nothing scrolls, on a small one it fills the height and scrolls.
+void TestSettings::dialogFitsTheScreen()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, points);
+    QFETCH(bool, scrolls);
+    QScreen *on = nullptr;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s->name() == screen)
+            on = s;
+    }
+    if (!on)
+        QSKIP("run on the two screens of screens-1600x1200-1366x768.json");
+    const QFont font = QApplication::font();
+    const auto restore = qScopeGuard([font] { QApplication::setFont(font); });
+    if (points) {
+        QFont large = font;
+        large.setPointSize(points);
+        QApplication::setFont(large);
+    }
+    TSettingsDialog dialog(TOfficeSettings {});
+    dialog.setScreen(on);
+    dialog.move(on->availableGeometry().topLeft());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.screen(), on);
+    const QSize room = on->availableSize();
+    QVERIFY2(dialog.width() <= room.width() && dialog.height() <= room.height(),
+        qPrintable(QStringLiteral("%1x%2").arg(dialog.width()).arg(dialog.height())));
+    auto *scroll = dialog.findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    QCoreApplication::processEvents();
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    if (scrolls)
+        QVERIFY(dialog.height() > room.height() * 0.9);
 }
 
 QTEST_MAIN(TestSettings)
