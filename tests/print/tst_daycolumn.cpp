@@ -550,7 +550,7 @@ void TestDayColumn::openingOfThePlainHoursDrawsThePlainSheet()
     QCOMPARE(draw(125, 200), plainBottom);
     QList<QRect> shading;
     QCOMPARE(split(shading), plain);
-    const Call &line = lines().first();
+    const Call line = lines().first();
     QCOMPARE(shading,
         QList<QRect> { QRect(QPoint(line.x1, hourTop.value(QStringLiteral("12"))),
             QPoint(line.x2, hourTop.value(QStringLiteral("14")))) });
