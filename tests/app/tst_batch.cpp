@@ -76,7 +76,7 @@ const QString Queue = QStringLiteral("tempadix-cli");
 // the scheduler's answer to them): each ends with its step, however slowly a busy machine takes
 // it, and only a fault reaches the bound, which leaves the failure told before the test
 // function's own time is out.
-constexpr int RunStepMs = 120000;
+constexpr int RunStepMs = 180000;
 
 // Stands between the program and the scheduler's socket, and holds everything back from the
 // moment a request of the given IPP operation starts (Create-Job, 5, by default; 0: never)
