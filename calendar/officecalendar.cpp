@@ -247,6 +247,7 @@ struct TOfficeCalendar::Data {
     std::optional<QByteArray> data; // read from memory instead of the file
     bool read = false;
     QString warning;
+    QStringList notices; // of the last week asked for
     std::vector<Calendar> calendars; // the events' time zones live here
     std::vector<Event> events;
 
@@ -316,6 +317,11 @@ QString TOfficeCalendar::Path() const
     return d->path;
 }
 
+QStringList TOfficeCalendar::Notices() const
+{
+    return d->notices;
+}
+
 QString TOfficeCalendar::Warning()
 {
     if (!d->read)
@@ -328,6 +334,7 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
     if (!d->read)
         d->load();
     TCalendarWeek week;
+    d->notices.clear();
     if (!first.isValid())
         return week;
     const Wall weekStart = wallOf(first.year(), first.month(), first.day(), 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <array>
 #include <memory>
@@ -90,6 +91,9 @@ public:
     // Why the file was refused, as one French sentence naming it; empty when it was read.
     // Reads the file if no week was asked for yet.
     QString Warning();
+    // What the last Week() left out of its week and why, one French sentence each, in the
+    // order found; empty when it placed every event it had.
+    QStringList Notices() const;
     QString Path() const;
 
 private:

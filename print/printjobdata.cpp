@@ -18,6 +18,7 @@ void TPrintJobData::Begin(const QDate &firstDay, const QString &calendarPath)
     m_calendarWeek = m_calendar->Week(m_weekFirstDay);
     if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
         m_notices << warning;
+    m_notices << m_calendar->Notices();
 }
 
 QStringList TPrintJobData::End()
