@@ -35,6 +35,7 @@ constexpr OptionSpec kOptions[] = {
     { "school-zone", 0, true },
     { "calendar", 0, true },
     { "no-calendar", 0, false },
+    { "calendar-details", 0, true },
     { "paper", 0, true },
     { "holiday-names", 0, false },
     { "no-holiday-names", 0, false },
@@ -204,6 +205,10 @@ bool take(const GivenOption &o, TCommandLine &result)
         result.Calendar = o.value;
     } else if (name == QLatin1String("no-calendar")) {
         result.Calendar = QString();
+    } else if (name == QLatin1String("calendar-details")) {
+        result.CalendarDetails = CalendarDetailsFromName(o.value);
+        if (!result.CalendarDetails)
+            error = badValue(o, QStringLiteral("choix inconnu"), CalendarDetailsNames());
     } else if (name == QLatin1String("import-school-holidays")) {
         result.ImportPath = o.value;
     } else if (name == QLatin1String("no-settings")) {
@@ -420,6 +425,8 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         form.SchoolZone = *commandLine.SchoolZone;
     if (commandLine.Calendar)
         form.CalendarPath = *commandLine.Calendar;
+    if (commandLine.CalendarDetails)
+        form.CalendarDetails = *commandLine.CalendarDetails;
     if (commandLine.WeekNumbers)
         form.WeekNumbers = *commandLine.WeekNumbers;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calendardetails.h"
 #include "datetime.h"
 #include "holidayzone.h"
 #include "officeweek.h"
@@ -45,6 +46,7 @@ struct TCommandLine {
     std::optional<std::optional<TSchoolZone>> SchoolZone;
     // Given: the office's calendar file for this run; empty for --no-calendar.
     std::optional<QString> Calendar;
+    std::optional<TCalendarDetails> CalendarDetails;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
     // The office's week for this run, each value in place of the settings file's.

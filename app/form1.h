@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calendardetails.h"
 #include "columnplan.h"
 #include "controls.h"
 #include "datetime.h"
@@ -88,6 +89,8 @@ public:
     std::function<void(const QString &)> OnSheetNotice;
     // The office's calendar file (.ics), read at the first print; empty: none.
     QString CalendarPath;
+    // Whether the calendar's events print with their titles or only as busy time.
+    TCalendarDetails CalendarDetails = TCalendarDetails::Titles;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     // The office's opening hours, breaks and closed days, Monday first; a weekday left at its
     // default prints as the plain sheet.

@@ -41,6 +41,7 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.HolidayNames = settings.HolidayNames;
     form.SchoolZone = settings.SchoolZone;
     form.CalendarPath = settings.Calendar;
+    form.CalendarDetails = settings.CalendarDetails;
     form.WeekNumbers = settings.WeekNumbers;
 }
 

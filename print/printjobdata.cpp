@@ -15,7 +15,7 @@ void TPrintJobData::Begin(const QDate &firstDay, const QString &calendarPath)
     }
     if (!m_calendar || m_calendar->Path() != calendarPath)
         m_calendar = std::make_unique<TOfficeCalendar>(calendarPath);
-    m_calendarWeek = m_calendar->Week(m_weekFirstDay);
+    m_calendarWeek = ShownCalendarWeek(m_calendar->Week(m_weekFirstDay), m_calendarDetails);
     if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
         m_notices << warning;
     m_notices << m_calendar->Notices();

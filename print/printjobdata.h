@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "calendardetails.h"
 #include "officecalendar.h"
 #include "schoolholidays.h"
 
@@ -20,6 +21,9 @@ public:
     void Begin(const QDate &firstDay, const QString &calendarPath);
     // Ends the job, failed or not: its notices, each once, in the order they came.
     QStringList End();
+    // What the calendar's events show from the next Begin() on: their titles, or only that
+    // the office is busy.
+    void SetCalendarDetails(TCalendarDetails details) { m_calendarDetails = details; }
 
     // The week's days on the first page; the rest go on the second.
     static constexpr int FirstPageDays = 4;
@@ -61,4 +65,5 @@ private:
     std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
     std::unique_ptr<TOfficeCalendar> m_calendar;
     TCalendarWeek m_calendarWeek;
+    TCalendarDetails m_calendarDetails = TCalendarDetails::Titles;
 };

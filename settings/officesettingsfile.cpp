@@ -29,8 +29,9 @@ const char *const kBreaks = "planning/breaks";
 const char *const kClosed = "planning/closed";
 const char *const kSchoolZone = "planning/school-zone";
 const char *const kCalendar = "planning/calendar";
+const char *const kCalendarDetails = "planning/calendar-details";
 const char *const kKeys[] = { kSlot, kHours, kZone, kHolidayNames, kWeekNumbers, kPrinter, kDuplex,
-    kOpening, kBreaks, kClosed, kSchoolZone, kCalendar };
+    kOpening, kBreaks, kClosed, kSchoolZone, kCalendar, kCalendarDetails };
 
 // No value of the office's is anywhere near this long (a path, a week's hours); one that is has
 // nothing to read, and reading it would only make long messages and a slow start.
@@ -320,6 +321,12 @@ TSettingsRead ReadSettings(const QString &path)
     // Read at the first print only: a file that cannot be read is said then.
     if (const auto value = text(kCalendar))
         s.Calendar = *value;
+    if (const auto value = text(kCalendarDetails)) {
+        if (const auto details = CalendarDetailsFromName(*value))
+            s.CalendarDetails = *details;
+        else
+            bad(kCalendarDetails, *value, CalendarDetailsNames());
+    }
     if (const auto value = text(kHolidayNames)) {
         if (const auto on = parseBool(*value))
             s.HolidayNames = *on;

@@ -4,6 +4,7 @@
 // The settings file itself: its values, reading, writing and removing it. Nothing here needs the
 // window, so that the reader can be built and tried on its own.
 
+#include "calendardetails.h"
 #include "holidayzone.h"
 #include "officeweek.h"
 #include "schoolzone.h"
@@ -30,6 +31,7 @@ struct TOfficeSettings {
     std::optional<TSchoolZone> SchoolZone;
     // The office's calendar file (.ics); empty: none.
     QString Calendar;
+    TCalendarDetails CalendarDetails = TCalendarDetails::Titles;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     QString PrinterName; // empty: the system's default printer
     // Two-sided (true) or one-sided (false) asked of the printer; unset: the printer's default.

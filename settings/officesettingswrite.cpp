@@ -151,6 +151,11 @@ const FileKey kFileKeys[] = {
         [](const TOfficeSettings &s) { return s.Calendar; },
         [](TOfficeSettings &to, const TOfficeSettings &from) { to.Calendar = from.Calendar; }, true,
         true },
+    { "planning", "calendar-details", "Détail du calendrier",
+        [](const TOfficeSettings &s) { return CalendarDetailsName(s.CalendarDetails); },
+        [](TOfficeSettings &to, const TOfficeSettings &from) {
+            to.CalendarDetails = from.CalendarDetails;
+        } },
     { "printing", "printer", "Imprimante", [](const TOfficeSettings &s) { return s.PrinterName; },
         [](TOfficeSettings &to, const TOfficeSettings &from) { to.PrinterName = from.PrinterName; },
         false, true },

@@ -52,6 +52,8 @@ QString describe(const TCommandLine &c)
                          *c.SchoolZone ? SchoolZoneName(**c.SchoolZone) : QStringLiteral("aucune"));
     if (c.Calendar)
         parts << QStringLiteral("calendar=%1").arg(*c.Calendar);
+    if (c.CalendarDetails)
+        parts << QStringLiteral("details=%1").arg(CalendarDetailsName(*c.CalendarDetails));
     if (c.HolidayNames)
         parts << QStringLiteral("names=%1").arg(*c.HolidayNames ? "yes" : "no");
     if (c.WeekNumbers)
@@ -179,6 +181,10 @@ void TestCommandLine::options_data()
     // Without the settings file's calendar, for one run.
     row("--no-calendar", { "--pdf=p.pdf", "--calendar=a.ics", "--no-calendar" },
         "pdf file=p.pdf calendar=");
+    row("--calendar-details occupe", { "--calendar-details", "occupe" }, "window details=occupe");
+    row("--calendar-details with its accent, any case",
+        { "--pdf=p.pdf", "--calendar-details=OCCUPÉ" }, "pdf file=p.pdf details=occupe");
+    row("--calendar-details titres", { "--calendar-details=Titres" }, "window details=titres");
     row("--import-school-holidays FILE", { "--import-school-holidays", "Zone-B.ics" },
         "import import=Zone-B.ics");
     row("--help before an import", { "--help", "--import-school-holidays=x.json" }, "help");
@@ -295,6 +301,10 @@ void TestCommandLine::usageErrors_data()
             "(« dimanche » n'est pas un jour (lun, mar, mer, jeu, ven, sam, dim))" },
         { "unknown week numbering", "--week-numbers", "us", "numérotation des semaines inconnue",
             "(iso ou tempadix)" },
+        { "unknown calendar details", "--calendar-details", "noms", "choix inconnu",
+            "(titres ou occupe)" },
+        { "busy without its last letter", "--calendar-details", "occup", "choix inconnu",
+            "(titres ou occupe)" },
     };
     for (const auto &v : values) {
         const QString value = QString::fromUtf8(v.value);
@@ -364,7 +374,7 @@ void TestCommandLine::helpAndManualListTheSameOptions()
     const QSet<QString> expected { "pdf", "print", "printer", "default-printer", "date", "weeks",
         "slot", "hours", "opening", "breaks", "closed", "zone", "paper", "holiday-names",
         "week-numbers", "duplex", "no-settings", "help", "h", "version", "V", "school-zone",
-        "import-school-holidays", "calendar" };
+        "import-school-holidays", "calendar", "calendar-details" };
     QCOMPARE(inHelp, expected);
     QCOMPARE(inManual, inHelp);
     for (const QString &option : inHelp) {
@@ -463,16 +473,19 @@ void TestCommandLine::zonePresetReachesThePrintJob()
 void TestCommandLine::optionsOverrideTheSettings_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // slot, zone, names, numbering, school zone
+    // slot, zone, names, numbering, school zone, calendar details
+    QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no options: the settings") << QStringList {} << "15 1 yes iso C";
+    QTest::newRow("no options: the settings") << QStringList {} << "15 1 yes iso C occupe";
     QTest::newRow("--slot and --zone")
-        << QStringList { "--slot=30", "--zone", "974" } << "30 5 yes iso C";
+        << QStringList { "--slot=30", "--zone", "974" } << "30 5 yes iso C occupe";
     QTest::newRow("the --no- forms switch saved choices off") << QStringList { "--no-holiday-names",
-        "--week-numbers", "tempadix" } << "15 1 no tempadix C";
-    QTest::newRow("--school-zone") << QStringList { "--school-zone=a" } << "15 1 yes iso A";
+        "--week-numbers", "tempadix" } << "15 1 no tempadix C occupe";
+    QTest::newRow("--school-zone") << QStringList { "--school-zone=a" } << "15 1 yes iso A occupe";
     QTest::newRow("--school-zone aucune")
-        << QStringList { "--school-zone", "aucune" } << "15 1 yes iso aucune";
+        << QStringList { "--school-zone", "aucune" } << "15 1 yes iso aucune occupe";
+    QTest::newRow("--calendar-details titres")
+        << QStringList { "--calendar-details", "titres" } << "15 1 yes iso C titres";
 }
 
 // The window and the batch run start from the settings; each option given wins over them.
@@ -486,15 +499,17 @@ void TestCommandLine::optionsOverrideTheSettings()
     saved.HolidayNames = true;
     saved.WeekNumbers = TWeekNumbering::Iso;
     saved.SchoolZone = TSchoolZone::C;
+    saved.CalendarDetails = TCalendarDetails::BusyOnly;
     TForm1 form;
     ApplySettings(form, saved);
     ApplyPresets(form, ParseCommandLine(arguments));
-    QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5")
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4 %5 %6")
                  .arg(form.ComboBox1->Text())
                  .arg(int(form.Zone))
                  .arg(QLatin1String(form.HolidayNames ? "yes" : "no"),
                      WeekNumberingName(form.WeekNumbers),
-                     form.SchoolZone ? SchoolZoneName(*form.SchoolZone) : QStringLiteral("aucune")),
+                     form.SchoolZone ? SchoolZoneName(*form.SchoolZone) : QStringLiteral("aucune"),
+                     CalendarDetailsName(form.CalendarDetails)),
         expected);
 }
 

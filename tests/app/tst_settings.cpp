@@ -51,6 +51,8 @@ QString describe(const TOfficeSettings &s)
         text += QStringLiteral(" school-zone=%1").arg(SchoolZoneName(*s.SchoolZone));
     if (!s.Calendar.isEmpty())
         text += QStringLiteral(" calendar=%1").arg(s.Calendar);
+    if (s.CalendarDetails != TCalendarDetails::Titles)
+        text += QStringLiteral(" details=%1").arg(CalendarDetailsName(s.CalendarDetails));
     return text;
 }
 
@@ -249,6 +251,12 @@ void TestSettings::readsSettingsFiles_data()
         { "[planning] holiday-names = « peut-être »" });
     row("US weeks", "[planning]\nweek-numbers=us\n", Defaults,
         { "[planning] week-numbers = « us »" });
+    row("calendar shown busy only, accent and case as typed",
+        "[planning]\ncalendar=/a.ics\ncalendar-details=Occupé\n",
+        Defaults + QStringLiteral(" calendar=/a.ics details=occupe"));
+    row("calendar with its titles", "[planning]\ncalendar-details=titres\n", Defaults);
+    row("calendar details unknown", "[planning]\ncalendar-details=privé\n", Defaults,
+        { "[planning] calendar-details = « privé » : titres ou occupe" });
     // A printer that cannot be a queue's is kept: printing stops with an error naming it.
     row("printer with a blank", "[printing]\nprinter=Salle d'attente\nduplex=oui\n",
         QStringLiteral("slot=20 hours=8 zone= names=no weeks=tempadix printer=Salle d'attente "
