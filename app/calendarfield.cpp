@@ -69,8 +69,11 @@ TCalendarField::TCalendarField(QWidget *parent) : QWidget(parent)
 
 void TCalendarField::SetPath(const QString &path)
 {
+    const bool changed = path != m_path;
     m_path = path;
     showName();
+    if (changed)
+        emit PathChanged();
 }
 
 void TCalendarField::resizeEvent(QResizeEvent *event)

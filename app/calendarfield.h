@@ -23,6 +23,10 @@ public:
     // The button that the row's caption gives the focus to.
     QPushButton *ChooseButton() const { return m_choose; }
 
+signals:
+    // The calendar was chosen or taken away, by the user or by SetPath.
+    void PathChanged();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

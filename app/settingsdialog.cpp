@@ -138,6 +138,14 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         = new QCheckBox(QStringLiteral("&Noms des jours fériés sous l'en-tête des jours"), this);
 
     m_calendar = new TCalendarField(this);
+    m_calendarDetails = new QComboBox(this);
+    m_calendarDetails->addItem(
+        QStringLiteral("Titres des rendez-vous"), int(TCalendarDetails::Titles));
+    m_calendarDetails->addItem(
+        FrenchSpacing(QStringLiteral("« Occupé » seulement, sans les titres")),
+        int(TCalendarDetails::BusyOnly));
+    connect(m_calendar, &TCalendarField::PathChanged, this,
+        [this] { m_calendarDetails->setEnabled(!m_calendar->Path().isEmpty()); });
 
     m_weekNumbers = new QComboBox(this);
     m_weekNumbers->addItem(FrenchSpacing(QStringLiteral(
@@ -186,6 +194,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         NameAfterLabel(label, m_calendar->ChooseButton());
         form->addRow(label, m_calendar);
     }
+    row(QStringLiteral("Dé&tail du calendrier :"), m_calendarDetails);
     row(QStringLiteral("Numéros de &semaine :"), m_weekNumbers);
     row(QStringLiteral("&Imprimante :"), m_printer);
     form->addRow(QString(), m_printerNote);
@@ -209,13 +218,13 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     // With a large font the rows would run off the screen: long ones put their field under
     // their caption, and what is still too big scrolls while the buttons stay in view.
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    for (QComboBox *list : { m_zone, m_weekNumbers, m_printer }) {
+    for (QComboBox *list : { m_zone, m_calendarDetails, m_weekNumbers, m_printer }) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(24);
     }
     // Turning the wheel to scroll the window must not change a list or an hour it passes over.
-    for (QWidget *field :
-        std::initializer_list<QWidget *> { m_slot, m_zone, m_schoolZone, m_weekNumbers, m_printer })
+    for (QWidget *field : std::initializer_list<QWidget *> {
+             m_slot, m_zone, m_schoolZone, m_calendarDetails, m_weekNumbers, m_printer })
         WheelOnlyWhenFocused(field);
     for (QSpinBox *hour : m_hours)
         WheelOnlyWhenFocused(hour);
@@ -230,7 +239,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     // there is told as it happens. Before Qt 6.5 they do not find its choice either (Qt gives
     // them no selection to read): there the choice is its description, which they read with
     // its name as the list gets the focus; later, it would be said twice.
-    const auto lists = { m_zone, m_schoolZone, m_weekNumbers, m_printer };
+    const auto lists = { m_zone, m_schoolZone, m_calendarDetails, m_weekNumbers, m_printer };
     const auto describe = [](QComboBox *list) {
         if (QT_VERSION < QT_VERSION_CHECK(6, 5, 0))
             list->setAccessibleDescription(list->currentText());
@@ -291,6 +300,8 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
         m_schoolZone->findData(settings.SchoolZone ? int(*settings.SchoolZone) : -1));
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
     m_calendar->SetPath(settings.Calendar);
+    m_calendarDetails->setCurrentIndex(m_calendarDetails->findData(int(settings.CalendarDetails)));
+    m_calendarDetails->setEnabled(!settings.Calendar.isEmpty());
     if (m_printer->count() == 0)
         m_printer->addItem(QStringLiteral("Imprimante par défaut du système"), QString());
     // A saved queue is offered before the spooler has answered, and even when it no longer
@@ -566,6 +577,7 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
         s.SchoolZone = TSchoolZone(zone);
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
     s.Calendar = m_calendar->Path();
+    s.CalendarDetails = TCalendarDetails(m_calendarDetails->currentData().toInt());
     s.PrinterName = m_printer->currentData().toString();
     if (m_duplex->checkState() != Qt::PartiallyChecked)
         s.Duplex = m_duplex->checkState() == Qt::Checked;

@@ -75,6 +75,8 @@ private:
     QComboBox *m_schoolZone;
     QCheckBox *m_holidayNames;
     TCalendarField *m_calendar;
+    // Greyed while there is no calendar: it would change nothing.
+    QComboBox *m_calendarDetails;
     QComboBox *m_weekNumbers;
     QComboBox *m_printer;
     QLabel *m_printerNote;

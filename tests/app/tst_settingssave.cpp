@@ -166,6 +166,16 @@ void TestSettingsSave::dialogSaveKeepsTheFile_data()
         << QStringList { "calendar=/srv/b.ics" }
         << QByteArray("[planning]\ncalendar=\"/srv/b.ics\"\n")
         << QStringLiteral("Calendrier du cabinet : vide");
+    QTest::newRow("the calendar's titles left out")
+        << QByteArray("[planning]\ncalendar=\"/srv/cabinet.ics\"\n") << QByteArray()
+        << QStringList { FrenchSpacing(QStringLiteral("Détail du calendrier=« Occupé »")) }
+        << QByteArray("[planning]\ncalendar=\"/srv/cabinet.ics\"\ncalendar-details=occupe\n")
+        << QString();
+    QTest::newRow("the calendar's titles back, the file's spelling replaced")
+        << QByteArray("[planning]\ncalendar=/srv/cabinet.ics\ncalendar-details=OCCUPÉ\n")
+        << QByteArray() << QStringList { "Détail du calendrier=Titres" }
+        << QByteArray("[planning]\ncalendar=/srv/cabinet.ics\ncalendar-details=titres\n")
+        << QString();
     QTest::newRow("nothing changed: the file untouched")
         << QByteArray("[planning]\nslot=15\n") << QByteArray("[planning]\nslot=45\n")
         << QStringList {} << QByteArray("[planning]\nslot=45\n") << QString();
@@ -241,6 +251,7 @@ void TestSettingsSave::dialogSaveKeepsTheFile()
     QCOMPARE(form.ComboBox1->Text(), now.Slot);
     QCOMPARE(form.Zone, now.Zone);
     QCOMPARE(form.WeekNumbers, now.WeekNumbers);
+    QCOMPARE(form.CalendarDetails, now.CalendarDetails);
     QCOMPARE(form.OfficeWeek, now.Week);
 }
 
@@ -375,6 +386,7 @@ void TestSettingsSave::calendarRow_data()
 
 // From the keyboard: the caption's mnemonic goes to Choisir…, which asks for a file starting
 // from the one in force; the row says the whole path to screen readers; Aucun takes it away.
+// What the sheet shows of the calendar can be chosen only while there is one.
 void TestSettingsSave::calendarRow()
 {
     QFETCH(QString, calendar);
@@ -383,6 +395,9 @@ void TestSettingsSave::calendarRow()
     TOfficeSettings settings;
     settings.Calendar = calendar;
     TSettingsDialog dialog(settings);
+    QWidget *details = field(&dialog, QStringLiteral("Détail du calendrier"));
+    QVERIFY(details);
+    QCOMPARE(details->isEnabled(), !calendar.isEmpty());
     QString asked = QStringLiteral("<not asked>");
     SetCalendarFileDialogForTesting([&](const QString &current) {
         asked = current;
@@ -398,6 +413,7 @@ void TestSettingsSave::calendarRow()
     QCOMPARE(asked, calendar);
     const QString now = chosen.isEmpty() ? calendar : chosen;
     QCOMPARE(dialog.Settings()->Calendar, now);
+    QCOMPARE(details->isEnabled(), !now.isEmpty());
 
     auto *name = dialog.findChild<QLabel *>(QStringLiteral("calendarName"));
     QVERIFY(name);
@@ -420,6 +436,7 @@ void TestSettingsSave::calendarRow()
         none->setFocus(Qt::TabFocusReason);
         QTest::keyClick(none, Qt::Key_Space);
         QCOMPARE(dialog.Settings()->Calendar, QString());
+        QCOMPARE(details->isEnabled(), false);
         QCOMPARE(name->text(), QStringLiteral("Aucun"));
         QCOMPARE(QApplication::focusWidget(), choose);
     }
