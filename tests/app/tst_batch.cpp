@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -286,6 +287,8 @@ private slots:
     void schoolHolidaysOnTheSheet();
     void importSchoolHolidays_data();
     void importSchoolHolidays();
+    void calendarTitlesLeftOut_data();
+    void calendarTitlesLeftOut();
     void holidayNamesAndIsoWeeksAcrossAYear_data();
     void holidayNamesAndIsoWeeksAcrossAYear();
 
@@ -1296,6 +1299,54 @@ void TestBatch::schoolHolidaysOnTheSheet()
     QCOMPARE(sheet.contains(QStringLiteral("Vacances")), !name.isEmpty());
     if (!name.isEmpty())
         QVERIFY2(sheet.contains(name), qPrintable(sheet));
+}
+
+void TestBatch::calendarTitlesLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no file
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("titles");
+
+    QTest::newRow("titles by default") << QByteArray() << QStringList {} << true;
+    QTest::newRow("--calendar-details occupe")
+        << QByteArray() << QStringList { "--calendar-details", "occupe" } << false;
+    QTest::newRow("the settings' choice")
+        << QByteArray("[planning]\ncalendar-details=occupé\n") << QStringList {} << false;
+    QTest::newRow("the option over the settings")
+        << QByteArray("[planning]\ncalendar-details=occupe\n")
+        << QStringList { "--calendar-details=titres" } << true;
+}
+
+// Where the sheet is left in sight, no patient's name reaches the PDF: neither a visit's title,
+// nor an all-day note's, nor a closure's.
+void TestBatch::calendarTitlesLeftOut()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, titles);
+    writeSettings(settings);
+    const auto cleanup = qScopeGuard([this] { writeSettings(QByteArray()); });
+    const QString ics = m_dir.filePath(QStringLiteral("cabinet.ics"));
+    QFile file(ics);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const auto event = [](const char *lines) {
+        return QByteArray("BEGIN:VEVENT\r\nUID:") + QByteArray::number(qHash(QByteArray(lines)))
+            + "@cabinet\r\nDTSTAMP:20261201T000000Z\r\n" + lines + "END:VEVENT\r\n";
+    };
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//cabinet//FR\r\n"
+        + event("DTSTART:20261214T090000\r\nDTEND:20261214T100000\r\nSUMMARY:Durand\r\n")
+        + event("DTSTART;VALUE=DATE:20261215\r\nTRANSP:TRANSPARENT\r\nSUMMARY:Leblanc\r\n")
+        + event("DTSTART;VALUE=DATE:20261216\r\nSUMMARY:Martin\r\n") + "END:VCALENDAR\r\n");
+    file.close();
+    const QString pdf = m_dir.filePath(QStringLiteral("details.pdf"));
+    const Run run = runProgram(
+        QStringList { "--pdf", pdf, "--date", "2026-12-14", "--calendar", ics } + arguments);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QString sheet = PdfText(pdf);
+    for (const char *title : { "Durand", "Leblanc", "Martin" })
+        QVERIFY2(sheet.contains(QLatin1String(title)) == titles, qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("Occupé")) != titles, qPrintable(sheet));
 }
 
 void TestBatch::importSchoolHolidays_data()
