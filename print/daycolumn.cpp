@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "columnplan.h"
+#include "printabletext.h"
 #include "printer.h"
 #include "sysutils.h"
 
@@ -125,6 +126,15 @@ std::vector<TLane> layOutLanes(const std::vector<TSpan> &spans, const std::vecto
     closeGroup(order.size());
     return lanes;
 }
+
+// A calendar title as the canvas's font can print it, no longer than a column holds.
+QString printable(const TCanvas &canvas, const QString &title)
+{
+    QFont font(canvas.Font.Name);
+    font.setBold(canvas.Font.Bold);
+    return PrintableText(title.left(MaxShownText), font);
+}
+
 } // namespace
 
 int TForm1::DrawDayColumn(int left, int headerTop, TSpinEdit *startHour)
@@ -370,7 +380,7 @@ int TForm1::drawCalendarNotes(
     for (qsizetype i = 0; i < notes.size() && lineFits(nameTop); ++i) {
         const bool last = !lineFits(nameTop + NameLine) && i + 1 < notes.size();
         canvas.TextOutWithin(left + Sheet.ByWidth(100), headerTop + Sheet.ByHeight(nameTop),
-            left + Sheet.ByWidth(1100), notes[i].summary.left(MaxShownText),
+            left + Sheet.ByWidth(1100), printable(canvas, notes[i].summary),
             last ? QStringLiteral(" (+%1)").arg(notes.size() - i - 1) : QString());
         nameTop += NameLine;
     }
@@ -445,7 +455,7 @@ void TForm1::drawCalendarBlocks(int left, const QList<TColumnRow> &rows, const Q
             return;
         const int titleTop = y1 + titleDrop;
         canvas.TextOutWithin(clearOfLabels(laneLeft(lane, index) + Sheet.ByWidth(20), titleTop),
-            titleTop, laneLeft(lane, index + 1), text.left(MaxShownText), mark);
+            titleTop, laneLeft(lane, index + 1), printable(canvas, text), mark);
     };
     // Events drawn together in the last lane, taken top to bottom: one alone there keeps its
     // title; several that overlap are one mark, "+N", at their top.
