@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-translations-l10n libc-l10n qt6-l10n-tools
   qt6ct at-spi2-core python3-pyatspi dbus-daemon orca
   libxcb1-dev libcups2-dev libical-dev cups cups-daemon cups-client cups-bsd cups-core-drivers printer-driver-cups-pdf
-  poppler-utils xvfb xauth xdotool x11-utils imagemagick fonts-liberation
+  poppler-utils xvfb xauth xdotool x11-utils imagemagick fonts-liberation fonts-symbola
   locales desktop-file-utils appstream python3 python3-dateutil python3-holidays python3-xlib dpkg-dev file
   librsvg2-bin debhelper devscripts lintian appstream-util clang libclang-rt-dev clang-format
 )
