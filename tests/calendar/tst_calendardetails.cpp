@@ -59,7 +59,8 @@ void TestCalendarDetails::names_data()
 
     QTest::newRow("titres") << "titres" << int(TCalendarDetails::Titles);
     QTest::newRow("occupe") << "occupe" << int(TCalendarDetails::BusyOnly);
-    QTest::newRow("accented, capitals, blanks around") << " OCCUPÉ " << int(TCalendarDetails::BusyOnly);
+    QTest::newRow("accented, capitals, blanks around")
+        << " OCCUPÉ " << int(TCalendarDetails::BusyOnly);
     QTest::newRow("empty") << "" << -1;
     QTest::newRow("the singular of titres") << "titre" << -1;
     QTest::newRow("an English word") << "busy" << -1;
@@ -84,13 +85,13 @@ void TestCalendarDetails::shownWeek_data()
     QTest::addColumn<QString>("busyOnly");
 
     const QByteArray visit = vevent("DTSTART:20261214T090000\r\nDTEND:20261214T093000\r\n"
-                                   "SUMMARY:Mme Durand\r\n");
+                                    "SUMMARY:Mme Durand\r\n");
     QTest::newRow("a timed event") << visit << "lun: 9:00-9:30 Mme Durand"
                                    << "lun: 9:00-9:30 Occupé";
-    QTest::newRow("a private event, with titles too")
-        << vevent("DTSTART:20261214T100000\r\nDTEND:20261214T110000\r\nCLASS:PRIVATE\r\n"
-                 "SUMMARY:M. Petit\r\n")
-        << "lun: 10:00-11:00 Occupé" << "lun: 10:00-11:00 Occupé";
+    QTest::newRow("a private event, with titles too") << vevent(
+        "DTSTART:20261214T100000\r\nDTEND:20261214T110000\r\nCLASS:PRIVATE\r\n"
+        "SUMMARY:M. Petit\r\n") << "lun: 10:00-11:00 Occupé"
+                                                      << "lun: 10:00-11:00 Occupé";
     QTest::newRow("overlapping timed events keep their lanes")
         << visit + vevent("DTSTART:20261214T091500\r\nDTEND:20261214T100000\r\nSUMMARY:Urgence\r\n")
         << "lun: 9:00-9:30 Mme Durand,9:15-10:00 Urgence"
@@ -98,21 +99,22 @@ void TestCalendarDetails::shownWeek_data()
     // A closed day keeps its timed events.
     QTest::newRow("an all-day closure over two days")
         << vevent("DTSTART;VALUE=DATE:20261216\r\nDTEND;VALUE=DATE:20261218\r\n"
-                 "SUMMARY:Congés Dr Martin\r\n")
+                  "SUMMARY:Congés Dr Martin\r\n")
             + vevent("DTSTART:20261216T090000\r\nDTEND:20261216T093000\r\n"
-                    "SUMMARY:Mme Durand\r\n")
+                     "SUMMARY:Mme Durand\r\n")
         << "mer: [Congés Dr Martin]*,9:00-9:30 Mme Durand | jeu: …[Congés Dr Martin]*"
         << "mer: [Fermé]*,9:00-9:30 Occupé | jeu: …[Fermé]*";
-    QTest::newRow("an all-day event that leaves the day open")
-        << vevent("DTSTART;VALUE=DATE:20261215\r\nTRANSP:TRANSPARENT\r\n"
-                 "SUMMARY:Anniversaire de Léa Durand\r\n")
-        << "mar: [Anniversaire de Léa Durand]" << "";
+    QTest::newRow("an all-day event that leaves the day open") << vevent(
+        "DTSTART;VALUE=DATE:20261215\r\nTRANSP:TRANSPARENT\r\n"
+        "SUMMARY:Anniversaire de Léa Durand\r\n") << "mar: [Anniversaire de Léa Durand]"
+                                                               << "";
     QTest::newRow("two closures and an open note on one day: one line")
         << vevent("DTSTART;VALUE=DATE:20261218\r\nSUMMARY:Formation\r\n")
             + vevent("DTSTART;VALUE=DATE:20261218\r\nSUMMARY:Pont\r\nCATEGORIES:Fermé\r\n"
-                    "TRANSP:TRANSPARENT\r\n")
+                     "TRANSP:TRANSPARENT\r\n")
             + vevent("DTSTART;VALUE=DATE:20261218\r\nTRANSP:TRANSPARENT\r\nSUMMARY:Rappel\r\n")
-        << "ven: [Formation]*,[Pont]*,[Rappel]" << "ven: [Fermé]*";
+        << "ven: [Formation]*,[Pont]*,[Rappel]"
+        << "ven: [Fermé]*";
 }
 
 void TestCalendarDetails::shownWeek()
@@ -120,10 +122,10 @@ void TestCalendarDetails::shownWeek()
     QFETCH(QByteArray, events);
     QFETCH(QString, titles);
     QFETCH(QString, busyOnly);
-    TOfficeCalendar calendar = TOfficeCalendar::FromData(
-        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//cabinet//FR\r\n" + events
-            + "END:VCALENDAR\r\n",
-        QStringLiteral("cabinet.ics"), QTimeZone("Europe/Paris"));
+    TOfficeCalendar calendar
+        = TOfficeCalendar::FromData("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//cabinet//FR\r\n"
+                + events + "END:VCALENDAR\r\n",
+            QStringLiteral("cabinet.ics"), QTimeZone("Europe/Paris"));
     const TCalendarWeek week = calendar.Week(QDate(2026, 12, 14));
     QCOMPARE(calendar.Warning(), QString());
     QCOMPARE(shown(ShownCalendarWeek(week, TCalendarDetails::Titles)), titles);
