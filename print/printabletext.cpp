@@ -39,15 +39,14 @@ QString PrintableText(const QString &text, const QFont &font)
 {
     const QFontMetrics metrics(font);
     // A lone half of a surrogate pair (a title cut short) is no character: it is marked too.
-    const auto kept = [&](char32_t c, bool whole) {
-        return whole && (invisible(c) || metrics.inFontUcs4(c));
-    };
+    const auto kept
+        = [&](char32_t c, bool whole) { return whole && (invisible(c) || metrics.inFontUcs4(c)); };
     QString result;
     QString mark;
     for (qsizetype i = 0; i < text.size();) {
         const QChar unit = text[i];
-        const bool pair = unit.isHighSurrogate() && i + 1 < text.size()
-            && text[i + 1].isLowSurrogate();
+        const bool pair
+            = unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const char32_t c = pair ? QChar::surrogateToUcs4(unit, text[i + 1]) : unit.unicode();
         const qsizetype length = pair ? 2 : 1;
         const bool whole = pair || !unit.isSurrogate();
