@@ -2,10 +2,13 @@
 #include "printabletext.h"
 
 #include <QFontDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The sheet's font is "Arial", which fontconfig gives as Liberation Sans, with Symbola beside it
-// for symbols and the older emoji, and, as the project's machines are set up, no CJK font.
+// for symbols and the older emoji, and, as the project's machines are set up, no CJK font. A
+// machine set up otherwise skips the rows whose fonts it has, or lacks, as fontconfig tells.
 class TestPrintableText : public QObject {
     Q_OBJECT
 
@@ -37,10 +40,39 @@ void TestPrintableText::marks_data()
         << QStringLiteral("Bébé \U0001F476").left(6) << QStringLiteral("Bébé ") + mark;
 }
 
+namespace {
+
+// Whether some installed font has the character, as fontconfig itself answers.
+bool fontconfigHas(char32_t character)
+{
+    QProcess list;
+    list.start(QStringLiteral("fc-list"),
+        { QStringLiteral(":charset=%1").arg(uint(character), 0, 16), QStringLiteral("family") });
+    if (!list.waitForFinished(30000) || list.exitCode() != 0)
+        return false;
+    return !list.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 void TestPrintableText::marks()
 {
     QFETCH(QString, title);
     QFETCH(QString, printed);
+    if (QStandardPaths::findExecutable(QStringLiteral("fc-list")).isEmpty())
+        QSKIP("fc-list is not installed");
+    // Compared character by character: a row holds on the machines whose fonts it assumes.
+    const QList<uint> before = title.toUcs4();
+    const QList<uint> after = printed.toUcs4();
+    for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+        const bool kept = before[i] == after[i];
+        if (QChar::isSurrogate(before[i]) || before[i] < 0x2000 || before[i] == 0xFE0F)
+            continue;
+        if (kept != fontconfigHas(char32_t(before[i])))
+            QSKIP(qPrintable(QStringLiteral("the fonts here %1 U+%2")
+                                 .arg(kept ? QStringLiteral("lack") : QStringLiteral("have"))
+                                 .arg(before[i], 4, 16, QLatin1Char('0'))));
+    }
     QCOMPARE(PrintableText(title, QFont(QStringLiteral("Arial"))), printed);
 }
 
