@@ -117,7 +117,8 @@ TCalendarReader::~TCalendarReader()
     bool finished;
     {
         std::unique_lock lock(m_shared->mutex);
-        finished = m_shared->ended.wait_for(lock, LeaveBound, [this] { return m_shared->finished; });
+        finished
+            = m_shared->ended.wait_for(lock, LeaveBound, [this] { return m_shared->finished; });
     }
     // A thread still inside a file holds its own share of the state and ends by itself.
     if (finished)
@@ -126,7 +127,8 @@ TCalendarReader::~TCalendarReader()
         m_thread.detach();
 }
 
-void TCalendarReader::Read(const QString &path, const QDate &first, std::function<void(Answer)> done)
+void TCalendarReader::Read(
+    const QString &path, const QDate &first, std::function<void(Answer)> done)
 {
     const quint64 id = ++m_asked;
     {
@@ -159,6 +161,11 @@ void TCalendarReader::SetBeforeReadForTesting(std::function<void()> hook)
 {
     std::lock_guard lock(g_hookMutex);
     g_beforeRead = std::move(hook);
+}
+
+int RunningCalendarReaders()
+{
+    return g_running;
 }
 
 int EndCalendarWork(int status)

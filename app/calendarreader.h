@@ -52,6 +52,9 @@ private:
     std::function<void(Answer)> m_done;
 };
 
+// Reading threads not yet ended, those whose window is gone included.
+int RunningCalendarReaders();
+
 // For the end of main: a reading thread left running when its window went must not be in the
 // middle of libical while the process runs its exit handlers, which free what it uses. Returns
 // `status`, or ends the process at once with it, output flushed, when such a thread remains.
