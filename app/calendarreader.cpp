@@ -136,11 +136,16 @@ void TCalendarReader::Read(
         m_shared->wanted = id;
         m_shared->question = Shared::Question { id, path, first };
     }
-    m_done = std::move(done);
     if (!m_thread.joinable()) {
         ++g_running;
-        m_thread = std::thread(work, m_shared);
+        try {
+            m_thread = std::thread(work, m_shared);
+        } catch (...) {
+            --g_running;
+            throw;
+        }
     }
+    m_done = std::move(done);
     m_shared->wake.notify_one();
 }
 

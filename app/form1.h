@@ -140,7 +140,9 @@ private:
     // (at once without a calendar); meanwhile the window answers, and Échap drops the command,
     // saying `cancelled`.
     void AfterCalendarWeek(std::function<void()> job, const QString &cancelled);
-    void CancelCalendarWait(bool announce);
+    // Drops the command waiting for its week; from Échap (`byUser`), puts the focus back where
+    // the command found it and says so.
+    void CancelCalendarWait(bool byUser);
     void askCalendarWeek();
     void showCalendarWait();
     void endCalendarWait();

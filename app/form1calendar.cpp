@@ -58,7 +58,12 @@ void TForm1::AfterCalendarWeek(std::function<void()> job, const QString &cancell
     // Escape means nothing to this window otherwise: it presses no button.
     m_cancelWait->setShortcut(QKeySequence(Qt::Key_Escape));
     m_waitDelay->start();
-    askCalendarWeek();
+    try {
+        askCalendarWeek();
+    } catch (...) {
+        CancelCalendarWait(false);
+        throw;
+    }
 }
 
 void TForm1::askCalendarWeek()
@@ -74,7 +79,12 @@ void TForm1::askCalendarWeek()
             std::exception_ptr error;
             if (CalendarPath != path || pickerDate(DateTimePicker1) != first) {
                 if (!CalendarPath.isEmpty()) {
-                    askCalendarWeek();
+                    try {
+                        askCalendarWeek();
+                    } catch (...) {
+                        CancelCalendarWait(false);
+                        throw;
+                    }
                     return;
                 }
             } else if (answer.error) {
@@ -116,16 +126,18 @@ void TForm1::endCalendarWait()
     }
 }
 
-void TForm1::CancelCalendarWait(bool announce)
+void TForm1::CancelCalendarWait(bool byUser)
 {
     if (!m_afterCalendar)
         return;
-    m_calendarReader->Cancel();
+    if (m_calendarReader)
+        m_calendarReader->Cancel();
     m_afterCalendar = nullptr;
     endCalendarWait();
+    if (!byUser)
+        return;
     // Nothing has moved yet: the picker still shows the week asked for.
     if (m_focusBeforeWait && m_focusBeforeWait != focusWidget())
         m_focusBeforeWait->setFocus(Qt::OtherFocusReason);
-    if (announce)
-        Announce(this, m_cancelledText);
+    Announce(this, m_cancelledText);
 }
