@@ -21,7 +21,7 @@ std::function<void()> g_beforeRead;
 
 // Long enough for a thread between two questions to leave, short enough that closing the window
 // never seems to hang.
-constexpr auto LeaveBound = std::chrono::milliseconds(1000);
+constexpr auto LeaveBound = std::chrono::milliseconds(300);
 
 } // namespace
 
