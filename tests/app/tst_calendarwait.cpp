@@ -86,6 +86,8 @@ private slots:
     void slowReadLeavesTheWindowAnswering();
     void windowUsedWhileReading_data();
     void windowUsedWhileReading();
+    void answerReachesTheJob_data();
+    void answerReachesTheJob();
     void closingWhileReading();
 
 private:
@@ -247,6 +249,57 @@ void tst_CalendarWait::windowUsedWhileReading()
         printedFrom == QDate(2026, 12, 14));
     QTest::qWait(300);
     QCOMPARE(printer->Submitted(), 1);
+    QCOMPARE(env->TakeErrors(), QStringList());
+}
+
+void tst_CalendarWait::answerReachesTheJob_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<bool>("readFails");
+    QTest::addColumn<int>("submitted");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QStringList>("errors");
+    // Why the file was refused is told once the week is printed, as when the job reads it.
+    QTest::newRow("refused file") << false << false << 1 << "absent.ics" << QStringList();
+    // An error of the reading thread is the command's, in the error box.
+    QTest::newRow("read failed") << true << true << 0 << QString()
+                                 << QStringList { QStringLiteral("Mémoire insuffisante.") };
+}
+
+void tst_CalendarWait::answerReachesTheJob()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(bool, readFails);
+    QFETCH(int, submitted);
+    QFETCH(QString, notice);
+    QFETCH(QStringList, errors);
+    TCalendarReader::SetBeforeReadForTesting([readFails] {
+        if (readFails)
+            throw std::bad_alloc();
+    });
+    TForm1 *f = showForm();
+    QVERIFY(f);
+    QStringList notices;
+    f->OnSheetNotice = [&notices](const QString &text) { notices << text; };
+    f->CalendarPath = fileThere ? m_calendar : tempDir.filePath(QStringLiteral("absent.ics"));
+
+    QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    QStringList shown;
+    QTRY_VERIFY((shown << env->TakeErrors(), shown.size() >= errors.size()));
+    QTRY_COMPARE(printer->Submitted(), submitted);
+    QCOMPARE(shown, errors);
+    if (notice.isEmpty()) {
+        QCOMPARE(notices, QStringList());
+    } else {
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices[0].contains(notice), qPrintable(notices[0]));
+    }
+    QCOMPARE(PickerDate(*f), PinnedToday().addDays(7 * submitted));
+
+    // Either way the window is free for the next job, which reads the file afresh.
+    TCalendarReader::SetBeforeReadForTesting(nullptr);
+    QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(printer->Submitted(), submitted + 1);
     QCOMPARE(env->TakeErrors(), QStringList());
 }
 
