@@ -29,8 +29,10 @@ QDate pickerDate(const TDateTimePicker *picker)
 
 void TForm1::RefuseDuringJob() const
 {
-    // A job waiting for its calendar has begun for the user: another would print the same week
-    // twice, and a settings change would print with other inputs than those asked for.
+    // A job is running when a spooler hand-over lets events through: another job would start
+    // from a picker it is moving. A job waiting for its calendar has begun for the user:
+    // another would print the same week twice, a settings change with other inputs than those
+    // asked for.
     if (Printer().Printing() || m_afterCalendar)
         throw EPrinter(QStringLiteral("Impression en cours"));
 }

@@ -169,8 +169,6 @@ void TForm1::OpenCommandMenu()
 
 QList<QPicture> TForm1::DrawPreview()
 {
-    // A job is running when a spooler hand-over lets events through: another job would start
-    // from a picker it is moving.
     RefuseDuringJob();
     const QSize page = previewPageSize();
     auto owned = std::make_unique<TPicturePrinter>(page.width(), page.height());
