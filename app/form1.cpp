@@ -3,6 +3,7 @@
 
 #include "announcement.h"
 #include "application.h"
+#include "calendarreader.h"
 #include "exceptions.h"
 #include "helpdocument.h"
 #include "helpwindow.h"
@@ -68,6 +69,9 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Label3 = label(152, 216, 188, 13, QStringLiteral("© 2026 L'équipe Tempadix"));
     Label4
         = label(8, 88, 221, 13, QStringLiteral("&Heure de début du planning pour chaque jour :"));
+    // What the window is busy with, shown only while a print waits for the office's calendar.
+    m_status = label(8, 216, 140, 13, QString());
+    m_status->hide();
     const QFont letters = ScaledFont(letterFont());
     const int letterWidths[7] = { 11, 15, 15, 10, 13, 13, 14 };
     const char *initials = "LMMJVSD";
@@ -156,6 +160,9 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
 TForm1::~TForm1()
 {
+    // A job waiting for the calendar dies with the window; the reader lets its thread go.
+    CancelCalendarWait(false);
+    m_calendarReader.reset();
     // The boxes outlive this part of the window while it is taken down, and a box that loses
     // the focus then may still change its text.
     for (TSpinEdit *box : HourBoxes())
@@ -176,6 +183,8 @@ void TForm1::DateTimePicker1CloseUp()
 
 void TForm1::FormClose()
 {
+    // The answer may come before the quit request is taken: no job starts on a closing window.
+    CancelCalendarWait(false);
     Application()->Terminate();
 }
 
@@ -244,13 +253,18 @@ void TForm1::NameHourBoxes()
 
 void TForm1::PrintAndAnnounce()
 {
-    // The job moves the picker on a week: the week announced is the one that was printed.
-    const TDateTime firstDay = DateTimePicker1->DateTime();
-    RunPrintJob();
-    UpdateDayLetters();
-    AnnounceAfterDialogs(this,
-        QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
-            .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));
+    AfterCalendarWeek(
+        [this] {
+            // The job moves the picker on a week: the week announced is the one that was
+            // printed.
+            const TDateTime firstDay = DateTimePicker1->DateTime();
+            RunPrintJob();
+            UpdateDayLetters();
+            AnnounceAfterDialogs(this,
+                QStringLiteral("Semaine du %1 envoyée à l'imprimante.")
+                    .arg(FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), firstDay)));
+        },
+        QStringLiteral("Impression annulée."));
 }
 
 void TForm1::RunPrintJob()

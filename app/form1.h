@@ -16,12 +16,16 @@
 #include <QColor>
 #include <QList>
 #include <QPicture>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
+class QTimer;
+class TCalendarReader;
 
 // The program's one window: the planning's inputs, the weekday letters and the two buttons.
 // Its calendar operations live in calendar/, its print job in print/.
@@ -131,6 +135,29 @@ private:
     // The print job of Imprimer on whatever printer is current, a refused slot text named in
     // its message and given the focus back.
     void RunPrintJob();
+    // Turns a command away while a job runs, or waits for its calendar's week.
+    void RefuseDuringJob() const;
+
+    // The office's calendar, read off the window's thread (app/form1calendar.cpp). A command
+    // that prints runs `job` once the week from the picker's date is read and handed to the job
+    // (at once without a calendar); meanwhile the window answers, and Échap drops the command,
+    // saying `cancelled`.
+    void AfterCalendarWeek(std::function<void()> job, const QString &cancelled);
+    // Drops the command waiting for its week; from Échap (`byUser`), puts the focus back where
+    // the command found it and says so.
+    void CancelCalendarWait(bool byUser);
+    void askCalendarWeek();
+    void showCalendarWait();
+    void endCalendarWait();
+    std::unique_ptr<TCalendarReader> m_calendarReader; // made at the first print with a calendar
+    std::function<void()> m_afterCalendar; // set while waiting
+    QString m_cancelledText;
+    QPointer<QWidget> m_focusBeforeWait;
+    // A short wait shows nothing: the busy pointer and the status line come after this timer.
+    QTimer *m_waitDelay = nullptr;
+    bool m_waitShown = false;
+    TLabel *m_status = nullptr;
+    QAction *m_cancelWait = nullptr;
     // The pages Imprimer would print now, drawn without a printer; moves nothing.
     QList<QPicture> DrawPreview();
     QMenu *m_commandMenu = nullptr;

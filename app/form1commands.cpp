@@ -58,14 +58,6 @@ QSize previewPageSize()
         qRound(297 / mmPerInch * TPicturePrinter::Resolution));
 }
 
-// A job is running when a spooler hand-over lets events through: another job would start
-// from a picker it is moving.
-void refuseDuringJob()
-{
-    if (Printer().Printing())
-        throw EPrinter(QStringLiteral("Impression en cours"));
-}
-
 // The Menu key reaches the focused control as a context menu request: the text fields would
 // answer with their editing menu, where every other control opens the window's.
 class KeyboardMenuFilter : public QObject {
@@ -177,7 +169,7 @@ void TForm1::OpenCommandMenu()
 
 QList<QPicture> TForm1::DrawPreview()
 {
-    refuseDuringJob();
+    RefuseDuringJob();
     const QSize page = previewPageSize();
     auto owned = std::make_unique<TPicturePrinter>(page.width(), page.height());
     const TPicturePrinter &pictures = *owned;
@@ -201,17 +193,21 @@ QList<QPicture> TForm1::DrawPreview()
 
 void TForm1::PreviewClick()
 {
-    const QString week
-        = FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), DateTimePicker1->DateTime());
-    auto *window = new TPreviewWindow(DrawPreview(), this, week);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->OnPrint = [this] { PrintAndAnnounce(); };
-    window->open(); // the inputs stay as previewed while it is open
+    AfterCalendarWeek(
+        [this] {
+            const QString week
+                = FormatDateTime(QStringLiteral("dddd d mmmm yyyy"), DateTimePicker1->DateTime());
+            auto *window = new TPreviewWindow(DrawPreview(), this, week);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            window->OnPrint = [this] { PrintAndAnnounce(); };
+            window->open(); // the inputs stay as previewed while it is open
+        },
+        QStringLiteral("Aperçu annulé."));
 }
 
 void TForm1::SavePdfClick()
 {
-    refuseDuringJob();
+    RefuseDuringJob();
     Word y, m, d;
     DecodeDate(DateTimePicker1->DateTime(), y, m, d);
     // Without a Documents folder the name would be relative to wherever the program was
@@ -224,14 +220,18 @@ void TForm1::SavePdfClick()
     const QString path = AskPdfFileName(this, proposed);
     if (path.isEmpty())
         return;
-    // Like Imprimer, a saved week moves the picker on; a failed one leaves it.
-    const TDateTime firstDay = DateTimePicker1->DateTime();
-    {
-        ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
-        RunPrintJob();
-    }
-    UpdateDayLetters();
-    AnnounceSaved(firstDay, path);
+    AfterCalendarWeek(
+        [this, path] {
+            // Like Imprimer, a saved week moves the picker on; a failed one leaves it.
+            const TDateTime firstDay = DateTimePicker1->DateTime();
+            {
+                ScopedPrinter swap(std::make_unique<TPdfFilePrinter>(path));
+                RunPrintJob();
+            }
+            UpdateDayLetters();
+            AnnounceSaved(firstDay, path);
+        },
+        QStringLiteral("Enregistrement annulé."));
 }
 
 void TForm1::AboutClick()
@@ -244,7 +244,7 @@ void TForm1::AboutClick()
 void TForm1::SettingsClick()
 {
     // The printer object is replaced on saving: not while a job is using it.
-    refuseDuringJob();
+    RefuseDuringJob();
     const QString path = SettingsFilePath();
     auto *dialog = new TSettingsDialog(ReadSettings(path).Settings, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -256,14 +256,15 @@ void TForm1::SettingsClick()
     };
     // Only what the user changed is written: the file may hold more than the dialog shows
     // (comments, keys of a newer version) and may have been changed since it opened.
-    dialog->OnSave = [path, take](const TOfficeSettings &shown, const TOfficeSettings &edited) {
-        refuseDuringJob();
-        const TSettingsChange change = WriteChangedSettings(path, shown, edited);
-        take(change.Settings);
-        return change.Notice();
-    };
-    dialog->OnReset = [path, take] {
-        refuseDuringJob();
+    dialog->OnSave
+        = [this, path, take](const TOfficeSettings &shown, const TOfficeSettings &edited) {
+              RefuseDuringJob();
+              const TSettingsChange change = WriteChangedSettings(path, shown, edited);
+              take(change.Settings);
+              return change.Notice();
+          };
+    dialog->OnReset = [this, path, take] {
+        RefuseDuringJob();
         RemoveSettings(path);
         take(TOfficeSettings {});
     };

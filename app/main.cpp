@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 #include "batchrun.h"
+#include "calendarreader.h"
 #include "commandline.h"
 #include "exceptions.h"
 #include "firstframe.h"
@@ -169,5 +170,5 @@ int run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    return EndSpoolerWork(run(argc, argv));
+    return EndCalendarWork(EndSpoolerWork(run(argc, argv)));
 }

@@ -3,22 +3,44 @@
 
 #include <utility>
 
+TCalendarReading ReadCalendarWeek(TOfficeCalendar &calendar, const QDate &first)
+{
+    TCalendarReading reading { calendar.Path(), first, calendar.Week(first), {} };
+    if (const QString warning = calendar.Warning(); !warning.isEmpty())
+        reading.notices << warning;
+    reading.notices << calendar.Notices();
+    return reading;
+}
+
 void TPrintJobData::Begin(const QDate &firstDay, const QString &calendarPath)
 {
     m_weekFirstDay = firstDay;
     m_notices.clear();
     SchoolBandLeftOut = {};
     m_calendarWeek = {};
+    m_hasCalendar = false;
+    // A week taken for another job is stale by now.
+    std::optional<TCalendarReading> taken = std::exchange(m_taken, std::nullopt);
     if (calendarPath.isEmpty()) {
         m_calendar.reset();
         return;
     }
-    if (!m_calendar || m_calendar->Path() != calendarPath)
-        m_calendar = std::make_unique<TOfficeCalendar>(calendarPath);
-    m_calendarWeek = ShownCalendarWeek(m_calendar->Week(m_weekFirstDay), m_calendarDetails);
-    if (const QString warning = m_calendar->Warning(); !warning.isEmpty())
-        m_notices << warning;
-    m_notices << m_calendar->Notices();
+    TCalendarReading reading;
+    if (taken && taken->path == calendarPath && taken->first == firstDay) {
+        reading = std::move(*taken);
+    } else {
+        if (!m_calendar || m_calendar->Path() != calendarPath)
+            m_calendar = std::make_unique<TOfficeCalendar>(calendarPath);
+        reading = ReadCalendarWeek(*m_calendar, m_weekFirstDay);
+    }
+    m_calendarWeek = ShownCalendarWeek(std::move(reading.week), m_calendarDetails);
+    m_hasCalendar = true;
+    m_notices << reading.notices;
+}
+
+void TPrintJobData::TakeCalendarWeek(TCalendarReading reading)
+{
+    m_taken = std::move(reading);
 }
 
 QStringList TPrintJobData::End()
@@ -39,7 +61,7 @@ const TSchoolHolidays &TPrintJobData::SchoolHolidays()
 
 const TCalendarDay *TPrintJobData::CalendarDay(const QDate &day) const
 {
-    if (!m_calendar)
+    if (!m_hasCalendar)
         return nullptr;
     const qint64 index = m_weekFirstDay.isValid() ? m_weekFirstDay.daysTo(day) : -1;
     return index >= 0 && index <= 6 ? &m_calendarWeek[size_t(index)] : nullptr;
@@ -61,5 +83,6 @@ void TPrintJobData::SetCalendarWeek(const QDate &first, const TCalendarWeek &wee
     m_calendar = std::make_unique<TOfficeCalendar>(
         TOfficeCalendar::FromData(QByteArray(), QStringLiteral("test.ics")));
     m_calendarWeek = week;
+    m_hasCalendar = true;
     m_weekFirstDay = first;
 }

@@ -9,6 +9,19 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+// One week of the office's calendar as a print job uses it: its days, and what the job must tell
+// of it (why the file was refused, what the week had to leave out).
+struct TCalendarReading {
+    QString path;
+    QDate first;
+    TCalendarWeek week;
+    QStringList notices;
+};
+
+// Reads the week from `first` (the file itself at the first call) and what to tell of it.
+TCalendarReading ReadCalendarWeek(TOfficeCalendar &calendar, const QDate &first);
 
 // What the print job in progress knows besides its units: the week it prints, the office's
 // calendar's days of that week, where a school band found no room, and the notices to give once
@@ -19,6 +32,9 @@ public:
     // Starts the job for the week from firstDay: forgets what the last one left and reads the
     // calendar's week from `calendarPath` (empty: none). A refused file is one notice.
     void Begin(const QDate &firstDay, const QString &calendarPath);
+    // A week read beforehand, elsewhere (the window reads it off its own thread): the next Begin
+    // takes it, instead of reading the file, when it asks for that file and first day.
+    void TakeCalendarWeek(TCalendarReading reading);
     // Ends the job, failed or not: its notices, each once, in the order they came.
     QStringList End();
     // What the calendar's events show from the next Begin() on: their titles, or only that
@@ -64,6 +80,9 @@ private:
     QStringList m_notices;
     std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
     std::unique_ptr<TOfficeCalendar> m_calendar;
+    std::optional<TCalendarReading> m_taken;
+    // The job has a calendar: its days are m_calendarWeek's, even all empty.
+    bool m_hasCalendar = false;
     TCalendarWeek m_calendarWeek;
     TCalendarDetails m_calendarDetails = TCalendarDetails::Titles;
 };

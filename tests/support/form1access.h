@@ -37,4 +37,6 @@ struct TForm1Access {
     {
         f.Job.SetCalendarWeek(first, week);
     }
+    // The line that tells what the window is busy with.
+    static TLabel *Status(TForm1 &f) { return f.m_status; }
 };
