@@ -281,7 +281,7 @@ void TOfficeCalendar::Data::load()
         events.clear();
         // A path is shown whole; a text longer than any path the system takes is no name to
         // look for, and only its start is quoted.
-        const QString shown = QDir::toNativeSeparators(path);
+        const QString shown = ShownFileName(QDir::toNativeSeparators(path));
         warning
             = FrenchSpacing(QStringLiteral("Le fichier d'agenda %1 est ignoré : %2.")
                                 .arg(shown.size() <= PATH_MAX ? QStringLiteral("« %1 »").arg(shown)
