@@ -564,8 +564,6 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
                 return fault;
             const bool cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
             if (replaced) {
-                replacements.push_back(
-                    { uid, *replaced, andFuture, cancelled ? -1 : qsizetype(events.size()) });
                 const Wall at = replaced->zone ? momentIn(replaced->zone, wallOf(*replaced))
                                                : wallOf(*replaced);
                 const QByteArray key = uid + ' ' + QByteArray::number(at);
@@ -577,6 +575,8 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
                         superseded[size_t(earlier->event)] = true;
                 }
                 versions.insert(key, { sequence, cancelled ? -1 : qsizetype(events.size()) });
+                replacements.push_back(
+                    { uid, *replaced, andFuture, cancelled ? -1 : qsizetype(events.size()) });
             }
             if (cancelled)
                 continue;

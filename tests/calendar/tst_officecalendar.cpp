@@ -465,6 +465,20 @@ void TestOfficeCalendar::thisAndFuture_data()
         << twice << QDate(2026, 4, 6)
         << QStringList { "", "", "14:00-15:00 Mercredi", "", "", "", "" };
 
+    // An older version read after the newer one changes nothing: not even which event takes
+    // the series over.
+    QTest::newRow("an older version after the newer one")
+        << QByteArray("BEGIN:VEVENT\nUID:s\nSEQUENCE:2\nSUMMARY:Mardi\n"
+                      "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                      "DTSTART:20260317T100000\nDURATION:PT30M\nEND:VEVENT\n"
+                      "BEGIN:VEVENT\nUID:s\nSEQUENCE:1\nSUMMARY:Jeudi\n"
+                      "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                      "DTSTART:20260319T100000\nDURATION:PT30M\nEND:VEVENT\n"
+                      "BEGIN:VEVENT\nUID:autre\nSUMMARY:Autre\n"
+                      "DTSTART:20260325T080000\nDURATION:PT1H\nEND:VEVENT\n")
+        << QDate(2026, 3, 23)
+        << QStringList { "", "10:00-10:30 Mardi", "8:00-9:00 Autre", "", "", "", "" };
+
     // A timed series is not carried on by a day's event: only the instance named is replaced.
     QTest::newRow("a date over a timed series")
         << QByteArray("BEGIN:VEVENT\nUID:s\nSUMMARY:Journée\n"
