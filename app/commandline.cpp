@@ -379,10 +379,11 @@ TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments)
     for (const QByteArray &argument : nativeArguments)
         arguments.append(QFile::decodeName(argument));
     TCommandLine result = ParseCommandLine(arguments);
-    if (result.Run != TCommandLine::Action::Pdf)
+    if (!result.UsageError.isEmpty())
         return result;
-    // Text cannot carry every byte of a file name: the last --pdf's value is taken again from
-    // the bytes, walking the arguments as above.
+    // QFile::decodeName loses the bytes of a name that is not UTF-8: the last --pdf's value is
+    // taken again from the bytes, and the last --calendar's kept with them (see
+    // FileNameFromNative), walking the arguments as above.
     for (qsizetype i = 0; i < nativeArguments.size(); ++i) {
         const QByteArray &arg = nativeArguments.at(i);
         if (arg == "--")
@@ -395,8 +396,11 @@ TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments)
         if (!spec || !spec->takesValue || (equals < 0 && i + 1 >= nativeArguments.size()))
             continue;
         const QByteArray value = equals < 0 ? nativeArguments.at(++i) : arg.mid(equals + 1);
-        if (qstrcmp(spec->name, "pdf") == 0)
+        if (qstrcmp(spec->name, "pdf") == 0 && result.Run == TCommandLine::Action::Pdf)
             result.PdfTarget = value;
+        else if (qstrcmp(spec->name, "calendar") == 0 && result.Calendar
+            && !result.Calendar->isEmpty())
+            result.Calendar = FileNameFromNative(value);
     }
     return result;
 }

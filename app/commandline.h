@@ -62,7 +62,7 @@ struct TCommandLine {
 // back in UsageError. "--" ends the options.
 TCommandLine ParseCommandLine(const QStringList &arguments);
 // The same from the bytes the system passed: a file name that is not valid UTF-8 is kept as
-// it is in PdfTarget.
+// it is in PdfTarget, and in Calendar as FileNameFromNative gives it.
 TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments);
 
 // The French usage text of --help, and the line of --version.

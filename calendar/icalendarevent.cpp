@@ -138,8 +138,10 @@ public:
 
     // The event that a VEVENT describes, or false and a fault naming its line.
     bool read(icalcomponent *component, int line, Event &event, QString &fault);
-    // The instance that a RECURRENCE-ID event replaces, as its master counts instances.
-    std::optional<icaltimetype> replaced(icalcomponent *component, int line, QString &fault);
+    // The instance that a RECURRENCE-ID event replaces, as its master counts instances;
+    // `andFuture` set when it replaces every later one too (RANGE=THISANDFUTURE).
+    std::optional<icaltimetype> replaced(
+        icalcomponent *component, int line, bool &andFuture, QString &fault);
 
 private:
     std::optional<icaltimetype> timeOf(
@@ -371,11 +373,13 @@ bool EventReader::readExclusions(icalcomponent *component, Event &event, QString
 }
 
 std::optional<icaltimetype> EventReader::replaced(
-    icalcomponent *component, int line, QString &fault)
+    icalcomponent *component, int line, bool &andFuture, QString &fault)
 {
     icalproperty *p = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY);
     if (!p)
         return std::nullopt;
+    icalparameter *range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER);
+    andFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
     icaltimetype t = icalproperty_get_recurrenceid(p);
     if (icalparameter *tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
         tzid && !t.is_date && !icaltime_is_utc(t)) {
@@ -458,15 +462,78 @@ void EventReader::bound(Event &event)
     }
 }
 
+// A RECURRENCE-ID event, by the series it belongs to.
+struct Replacement {
+    QByteArray uid;
+    icaltimetype instance;
+    bool andFuture;
+    qsizetype event; // the replacing one in the events read; -1 when it cancels
+};
+
+// The series from the instance that a RECURRENCE-ID with RANGE=THISANDFUTURE replaces: the
+// replacing event takes it over with its own summary and length, each instance moved on the
+// wall clock as that one was moved (RFC 5545, 3.8.4.4); the series, or the part of it that an
+// earlier one took over, stops there. A cancelled one ends the series.
+void carryOn(std::vector<const Replacement *> futures, const QHash<QByteArray, qsizetype> &masters,
+    std::vector<Event> &events)
+{
+    const auto at = [&](const Replacement *r) {
+        const Event &master = events[size_t(masters.value(r->uid))];
+        const Wall wall = wallOf(master.onOwnClock(r->instance));
+        return master.allDay ? dayOf(wall) : wall;
+    };
+    std::stable_sort(
+        futures.begin(), futures.end(), [&](const Replacement *a, const Replacement *b) {
+            return std::pair(a->uid, at(a)) < std::pair(b->uid, at(b));
+        });
+    QHash<QByteArray, qsizetype> holders; // by series: the event that holds its last part
+    for (const Replacement *r : futures) {
+        const qsizetype masterIndex = masters.value(r->uid);
+        const Event &master = events[size_t(masterIndex)];
+        // A series of dates carried on by timed events, or the reverse, is no longer one
+        // series: only the instance named is replaced.
+        if (r->event >= 0 && events[size_t(r->event)].allDay != master.allDay) {
+            events[size_t(masterIndex)].exclude(r->instance);
+            continue;
+        }
+        const Wall from = at(r);
+        Event &holder = events[size_t(holders.value(r->uid, masterIndex))];
+        holder.until = std::min(holder.until, from);
+        if (r->event < 0)
+            continue;
+        const Event &replacing = events[size_t(r->event)];
+        Event part;
+        part.summary = replacing.summary;
+        part.line = replacing.line;
+        part.allDay = master.allDay;
+        part.closes = replacing.closes;
+        part.start = master.start;
+        part.length = replacing.length;
+        part.maxLength = std::max(master.maxLength, replacing.length);
+        part.rules = master.rules;
+        part.instances = master.instances;
+        part.extra = master.extra;
+        for (Instance &instance : part.extra) {
+            if (instance.length == master.length)
+                instance.length = replacing.length;
+        }
+        // The instance named is the replacing event's own, even where the rule has none.
+        part.extra.push_back({ master.onOwnClock(r->instance), replacing.length });
+        part.excluded = master.excluded;
+        part.excludedDays = master.excludedDays;
+        part.first = from;
+        part.last = std::max(master.last, from);
+        part.shift = wallOf(master.onOwnClock(replacing.start)) - wallOf(part.extra.back().start);
+        events[size_t(r->event)] = std::move(part);
+        holders.insert(r->uid, r->event);
+    }
+}
+
 } // namespace
 
 QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &events)
 {
     const QuietErrors quiet;
-    struct Replacement {
-        QByteArray uid;
-        icaltimetype instance;
-    };
     std::vector<Replacement> replacements;
     QHash<QByteArray, qsizetype> masters;
     // A moved instance moved again comes as a second RECURRENCE-ID of higher SEQUENCE: only the
@@ -491,12 +558,12 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
             // libical keeps the events in the file's order.
             const int line = index < calendar.eventLines.size() ? calendar.eventLines[index] : 0;
             const QByteArray uid = calendarKey + QByteArray(icalcomponent_get_uid(c));
-            const std::optional<icaltimetype> replaced = reader.replaced(c, line, fault);
+            bool andFuture = false;
+            const std::optional<icaltimetype> replaced = reader.replaced(c, line, andFuture, fault);
             if (!fault.isEmpty())
                 return fault;
             const bool cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
             if (replaced) {
-                replacements.push_back({ uid, *replaced });
                 const Wall at = replaced->zone ? momentIn(replaced->zone, wallOf(*replaced))
                                                : wallOf(*replaced);
                 const QByteArray key = uid + ' ' + QByteArray::number(at);
@@ -508,6 +575,8 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
                         superseded[size_t(earlier->event)] = true;
                 }
                 versions.insert(key, { sequence, cancelled ? -1 : qsizetype(events.size()) });
+                replacements.push_back(
+                    { uid, *replaced, andFuture, cancelled ? -1 : qsizetype(events.size()) });
             }
             if (cancelled)
                 continue;
@@ -520,10 +589,19 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
             superseded.push_back(false);
         }
     }
+    // Single instances first: a series that a later RECURRENCE-ID with RANGE=THISANDFUTURE
+    // carries on keeps their exclusions, which name the instances by their first times.
+    std::vector<const Replacement *> futures;
     for (const Replacement &r : replacements) {
-        if (const auto master = masters.constFind(r.uid); master != masters.constEnd())
-            events[size_t(master.value())].exclude(r.instance);
+        const bool dropped = r.event >= 0 && superseded[size_t(r.event)];
+        if (dropped || !masters.contains(r.uid))
+            continue;
+        if (r.andFuture)
+            futures.push_back(&r);
+        else
+            events[size_t(masters.value(r.uid))].exclude(r.instance);
     }
+    carryOn(futures, masters, events);
     if (std::find(superseded.begin(), superseded.end(), true) != superseded.end()) {
         std::vector<Event> kept;
         kept.reserve(events.size());

@@ -107,6 +107,11 @@ struct Event {
     // Bounds of every instance's start, on the event's own wall clock.
     Wall first = 0;
     Wall last = 0;
+    // A RECURRENCE-ID with RANGE=THISANDFUTURE hands the instances from there on to another
+    // event: this one keeps those before `until`; the other one, a copy of the series, those
+    // from `first` on, each moved by `shift` seconds on the wall clock as its first was moved.
+    Wall until = Unbounded;
+    qint64 shift = 0;
 
     // `t` on the event's own clock: a time of another zone converted to the event's, a floating
     // time taken as one of it. The rule's instances are on it; RDATE, EXDATE and RECURRENCE-ID
@@ -130,7 +135,8 @@ struct Event {
     // `key` is key(t).
     bool isExcluded(const icaltimetype &t, qint64 key) const
     {
-        return excluded.contains(key) || excludedDays.contains(dayOf(wallOf(t)));
+        return excluded.contains(key) || excludedDays.contains(dayOf(wallOf(t)))
+            || wallOf(t) < first || wallOf(t) >= until;
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -118,7 +119,8 @@ void Placing::place(const icaltimetype &start, qint64 length)
     if (event.isExcluded(start, key) || seen.contains(key))
         return;
     seen.insert(key);
-    const auto [begin, end] = clock.localSpan(start, length);
+    const auto [begin, end]
+        = clock.localSpan(event.shift ? timeAt(own + event.shift, start) : start, length);
     fill(begin, end);
 }
 
@@ -209,9 +211,11 @@ void placeRule(Event &event, size_t r, Placing &placing)
 // The instances of `event` in the seven days from `weekStart`: DTSTART, RDATE, then each rule's.
 void placeEvent(Event &event, Wall weekStart, OfficeClock &clock, TCalendarWeek &week)
 {
-    // Wide enough for any two zones' offsets and the longest instance.
-    const Wall from = weekStart - 2 * Day - event.maxLength;
-    const Wall to = weekStart + 7 * Day + 2 * Day;
+    // Wide enough for any two zones' offsets, the longest instance and the instances a
+    // RANGE=THISANDFUTURE moved.
+    const Wall moved = std::abs(event.shift);
+    const Wall from = weekStart - 2 * Day - event.maxLength - moved;
+    const Wall to = weekStart + 7 * Day + 2 * Day + moved;
     if (event.last < from || event.first > to)
         return;
 
@@ -277,7 +281,7 @@ void TOfficeCalendar::Data::load()
         events.clear();
         // A path is shown whole; a text longer than any path the system takes is no name to
         // look for, and only its start is quoted.
-        const QString shown = QDir::toNativeSeparators(path);
+        const QString shown = ShownFileName(QDir::toNativeSeparators(path));
         warning
             = FrenchSpacing(QStringLiteral("Le fichier d'agenda %1 est ignoré : %2.")
                                 .arg(shown.size() <= PATH_MAX ? QStringLiteral("« %1 »").arg(shown)

@@ -28,8 +28,10 @@
 //
 // Times: TZID with the file's VTIMEZONE, or a system time zone name without one; UTC times; a
 // floating time (no zone) is a time on the local wall clock. Recurring events follow RRULE,
-// RDATE, EXDATE and the instances a RECURRENCE-ID event replaces or cancels (THISANDFUTURE is
-// taken for that one instance); DTSTART is always an instance. A recurrence steps through at
+// RDATE, EXDATE and the instances a RECURRENCE-ID event replaces or cancels; with
+// RANGE=THISANDFUTURE it replaces that instance and every later one, each moved on the wall
+// clock as the first was moved and given the replacing event's length and summary (or cancels
+// them all). DTSTART is always an instance. A recurrence steps through at
 // most 20,000 instances to fill one week: a rule every second stops there.
 //
 // The file is refused whole, with one French warning naming it (and the line where the fault

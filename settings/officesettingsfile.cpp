@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <string_view>
 
@@ -96,6 +97,39 @@ std::optional<QByteArray> readSettingsBytes(const QString &path, QString &proble
     }
     problem = QStringLiteral("le fichier n'a pas pu être lu (%1)").arg(file.reason);
     return std::nullopt;
+}
+
+// The calendar's path as the file gives it, byte for byte, when the file is not UTF-8 (a path
+// in Latin-1 typed by hand): QSettings makes each byte it cannot read U+FFFD, which names no
+// file. The file is read again by QSettings with those bytes written as the \x escapes of the
+// characters that FileNameFromNative makes of them. None when QSettings cannot read the copy.
+std::optional<QString> nativeCalendarPath(const QByteArray &bytes)
+{
+    const QString text = FileNameFromNative(bytes);
+    QByteArray escaped;
+    escaped.reserve(bytes.size() + 64);
+    bool afterEscape = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool hexDigit
+            = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        const bool byte = IsNativeByte(text, i);
+        // An escape takes every hex digit after it: one right after it is escaped too.
+        if (byte || (afterEscape && hexDigit)) {
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toLatin1();
+            afterEscape = true;
+            continue;
+        }
+        afterEscape = false;
+        escaped += QString(c).toUtf8();
+    }
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(escaped) != escaped.size() || !copy.flush())
+        return std::nullopt;
+    const QSettings file(copy.fileName(), QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return std::nullopt;
+    return rawText(file.value(QLatin1String(kCalendar))).trimmed();
 }
 
 // The keys that the file gives more than once, "section/key" as QSettings names them, with how
@@ -319,8 +353,13 @@ TSettingsRead ReadSettings(const QString &path)
                 QStringLiteral("aucune, ou une zone parmi ") + SchoolZoneNames());
     }
     // Read at the first print only: a file that cannot be read is said then.
-    if (const auto value = text(kCalendar))
+    if (const auto value = text(kCalendar)) {
         s.Calendar = *value;
+        if (value->contains(QChar::ReplacementCharacter) && !QByteArrayView(*bytes).isValidUtf8()) {
+            if (const auto native = nativeCalendarPath(*bytes))
+                s.Calendar = *native;
+        }
+    }
     if (const auto value = text(kCalendarDetails)) {
         if (const auto details = CalendarDetailsFromName(*value))
             s.CalendarDetails = *details;

@@ -3,7 +3,6 @@
 
 #include "sysutils.h"
 
-#include <QFile>
 #include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +42,7 @@ TOutsideFile ReadOutsideFile(const QString &path, qint64 maxSize)
     // descriptor is only read once it is known to be a regular file, where the flag does
     // nothing.
     const int fd
-        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        = ::open(NativeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         return failure(

@@ -275,6 +275,71 @@ QString FoldedName(const QString &text)
     return result;
 }
 
+QString FileNameFromNative(const QByteArray &name)
+{
+    QString text;
+    text.reserve(name.size());
+    qsizetype i = 0;
+    while (i < name.size()) {
+        // The longest run that is UTF-8, then one byte that is not.
+        qsizetype end = i;
+        while (end < name.size()) {
+            const auto lead = uchar(name[end]);
+            const qsizetype length = lead < 0x80 ? 1
+                : lead >= 0xC2 && lead <= 0xDF   ? 2
+                : lead >= 0xE0 && lead <= 0xEF   ? 3
+                : lead >= 0xF0 && lead <= 0xF4   ? 4
+                                                 : 0;
+            if (length == 0 || end + length > name.size())
+                break;
+            // A sequence UTF-8 forbids (an overlong form, a surrogate) does not come back the
+            // same.
+            const QByteArray sequence = name.sliced(end, length);
+            if (length > 1 && QString::fromUtf8(sequence).toUtf8() != sequence)
+                break;
+            end += length;
+        }
+        text += QString::fromUtf8(name.sliced(i, end - i));
+        if (end < name.size())
+            text += QChar(ushort(0xDC00 + uchar(name[end++])));
+        i = end;
+    }
+    return text;
+}
+
+bool IsNativeByte(QStringView text, qsizetype i)
+{
+    // The second half of a pair, U+DC00-U+DFFF after U+D800-U+DBFF, is a character's.
+    const char16_t c = text[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+QByteArray NativeFileName(const QString &name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsNativeByte(name, i))
+            continue;
+        bytes += QStringView(name).sliced(from, i - from).toUtf8();
+        if (i < name.size())
+            bytes += char(name[i].unicode() - 0xDC00);
+        from = i + 1;
+    }
+    return bytes;
+}
+
+QString ShownFileName(const QString &name)
+{
+    QString shown = name;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (IsNativeByte(name, i))
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
 QString FrenchSpacing(const QString &text)
 {
     static const QRegularExpression beforeMark(QStringLiteral(" ([:;?!])"));

@@ -31,6 +31,18 @@ double FMul(double a, double b);
 // The folder part of a path, up to and including the last "/".
 QString ExtractFilePath(const QString &path);
 
+// A file name's bytes as text and back, without loss. The system takes any bytes for a name:
+// one written in Latin-1 (« caf\xe9.ics ») is no UTF-8, and QFile::decodeName makes each such
+// byte U+FFFD, a name of no file. Here what is UTF-8 is read as UTF-8, and every other byte
+// becomes the lone surrogate U+DC80-U+DCFF that NativeFileName turns back into it; a settings
+// file writes such a character as a \x escape and reads it back the same.
+QString FileNameFromNative(const QByteArray &name);
+QByteArray NativeFileName(const QString &name);
+// The character at `i` of such a text stands for a byte of the name.
+bool IsNativeByte(QStringView text, qsizetype i);
+// A file name as a message shows it: the bytes that are not UTF-8 as U+FFFD.
+QString ShownFileName(const QString &name);
+
 // French typography for the program's own texts: a non-breaking space, where a plain one
 // stood, before « : ; ? ! » and inside « ».
 QString FrenchSpacing(const QString &text);

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 #include "form1.h"
+#include "officecalendar.h"
 #include "officesettings.h"
+#include "officesettingsfile.h"
 #include "recordingprinter.h"
+#include "sysutils.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include <cstdio>
 
 namespace {
 
@@ -112,6 +116,8 @@ private slots:
     void officeWeekOptionsOverTheFile_data();
     void officeWeekOptionsOverTheFile();
     void hourBoxesFollowTheWeekdays();
+    void calendarNameNotUtf8_data();
+    void calendarNameNotUtf8();
 
 private:
     TestEnvironment env;
@@ -582,6 +588,73 @@ void TestCommandLine::hourBoxesFollowTheWeekdays()
     ApplyPresets(form, ParseCommandLine({ QStringLiteral("--hours=7") }));
     form.DateTimePicker1->SetDate(EncodeDate(2027, 1, 6));
     QCOMPARE(shown(), QStringLiteral("7,7,7,7,7,7,7"));
+}
+
+// A calendar whose name is Latin-1 on a UTF-8 system, as an office's older files are named, is
+// found by the option and by the settings file, and a warning about it shows what it can.
+void TestCommandLine::calendarNameNotUtf8_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments"); // NAME: the calendar's path
+    QTest::addColumn<QByteArray>("settings"); // the settings file's lines; none: not read
+
+    QTest::newRow("option, its value apart")
+        << QList<QByteArray> { "--calendar", "NAME" } << QByteArray();
+    QTest::newRow("option with =") << QList<QByteArray> { "--calendar=NAME" } << QByteArray();
+    QTest::newRow("the last of several options") << QList<QByteArray> { "--calendar",
+        "/nulle/part.ics", "--no-calendar", "--calendar", "NAME", "--date", "2026-03-23" }
+                                                 << QByteArray();
+    QTest::newRow("settings file")
+        << QList<QByteArray>() << QByteArray("[planning]\ncalendar=NAME\n");
+    QTest::newRow("settings file, quoted, a comment after it")
+        << QList<QByteArray>() << QByteArray("[planning]\ncalendar = \"NAME\" ; agenda\n");
+}
+
+void TestCommandLine::calendarNameNotUtf8()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, settings);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // "é" in Latin-1, and a hex digit right after it for the settings file's escapes.
+    const QByteArray name = QFile::encodeName(folder.path())
+        + "/caf\xe9"
+          "a ao\xfbt.ics";
+    FILE *file = std::fopen(name.constData(), "wb");
+    QVERIFY(file);
+    const QByteArray calendar = "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\n"
+                                "SUMMARY:Visite\nDTSTART:20260324T100000\nDURATION:PT1H\n"
+                                "END:VEVENT\nEND:VCALENDAR\n";
+    QCOMPARE(std::fwrite(calendar.constData(), 1, size_t(calendar.size()), file),
+        size_t(calendar.size()));
+    QCOMPARE(std::fclose(file), 0);
+
+    std::optional<QString> path;
+    if (settings.isEmpty()) {
+        for (QByteArray &argument : arguments)
+            argument.replace("NAME", name);
+        path = ParseNativeCommandLine(arguments).Calendar;
+    } else {
+        const QString ini = folder.filePath(QStringLiteral("tempadix.conf"));
+        QFile out(ini);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(settings.replace("NAME", name)) > 0);
+        out.close();
+        const TSettingsRead read = ReadSettings(ini);
+        QCOMPARE(read.Problems, QStringList());
+        path = read.Settings.Calendar;
+    }
+    QVERIFY(path);
+    QCOMPARE(NativeFileName(*path), name);
+    TOfficeCalendar found(*path, QTimeZone("Europe/Paris"));
+    QCOMPARE(found.Week(QDate(2026, 3, 23))[1].blocks.size(), 1);
+    QCOMPARE(found.Warning(), QString());
+
+    QCOMPARE(::remove(name.constData()), 0);
+    TOfficeCalendar missing(*path, QTimeZone("Europe/Paris"));
+    const QString warning = missing.Warning();
+    QVERIFY2(warning.contains(QStringLiteral("caf\uFFFDa ao\uFFFDt.ics")), qPrintable(warning));
+    QVERIFY2(warning.endsWith(QStringLiteral("introuvable.")), qPrintable(warning));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -59,6 +59,8 @@ private slots:
     void weeksInAnyOrder();
     void countAsUntil_data();
     void countAsUntil();
+    void thisAndFuture_data();
+    void thisAndFuture();
     void crowdedWeek();
     void readOnceAtFirstUse();
 };
@@ -430,6 +432,73 @@ void TestOfficeCalendar::countAsUntil()
         QCOMPARE(shown(counted.Week(first)), shown(bounded.Week(first)));
     QCOMPARE(counted.Warning(), QString());
     QCOMPARE(bounded.Warning(), QString());
+}
+
+// A RECURRENCE-ID with RANGE=THISANDFUTURE takes the rest of its series over: a weekly series
+// from Monday 2 March 2026 at 9:00, and what the replacing events make of it.
+void TestOfficeCalendar::thisAndFuture_data()
+{
+    QTest::addColumn<QByteArray>("replacing"); // the VEVENTs after the series
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QStringList>("days");
+
+    const QByteArray cancelled = "BEGIN:VEVENT\nUID:s\nSTATUS:CANCELLED\n"
+                                 "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                                 "DTSTART:20260316T090000\nEND:VEVENT\n";
+    QTest::newRow("cancelled: the week before")
+        << cancelled << QDate(2026, 3, 9)
+        << QStringList { "9:00-10:00 Série", "", "", "", "", "", "" };
+    QTest::newRow("cancelled: from then on") << cancelled << QDate(2026, 4, 13) << nothing;
+
+    // Moved to Tuesdays from the third, then to Wednesdays from the fifth: each part stops
+    // where the next one begins, in whichever order the file gives them.
+    const QByteArray twice = "BEGIN:VEVENT\nUID:s\nSUMMARY:Mercredi\n"
+                             "RECURRENCE-ID;RANGE=THISANDFUTURE:20260330T090000\n"
+                             "DTSTART:20260401T140000\nDTEND:20260401T150000\nEND:VEVENT\n"
+                             "BEGIN:VEVENT\nUID:s\nSUMMARY:Mardi\n"
+                             "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                             "DTSTART:20260317T100000\nDTEND:20260317T103000\nEND:VEVENT\n";
+    QTest::newRow("moved twice: the first part")
+        << twice << QDate(2026, 3, 23)
+        << QStringList { "", "10:00-10:30 Mardi", "", "", "", "", "" };
+    QTest::newRow("moved twice: the second part")
+        << twice << QDate(2026, 4, 6)
+        << QStringList { "", "", "14:00-15:00 Mercredi", "", "", "", "" };
+
+    // An older version read after the newer one changes nothing: not even which event takes
+    // the series over.
+    QTest::newRow("an older version after the newer one")
+        << QByteArray("BEGIN:VEVENT\nUID:s\nSEQUENCE:2\nSUMMARY:Mardi\n"
+                      "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                      "DTSTART:20260317T100000\nDURATION:PT30M\nEND:VEVENT\n"
+                      "BEGIN:VEVENT\nUID:s\nSEQUENCE:1\nSUMMARY:Jeudi\n"
+                      "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                      "DTSTART:20260319T100000\nDURATION:PT30M\nEND:VEVENT\n"
+                      "BEGIN:VEVENT\nUID:autre\nSUMMARY:Autre\n"
+                      "DTSTART:20260325T080000\nDURATION:PT1H\nEND:VEVENT\n")
+        << QDate(2026, 3, 23)
+        << QStringList { "", "10:00-10:30 Mardi", "8:00-9:00 Autre", "", "", "", "" };
+
+    // A timed series is not carried on by a day's event: only the instance named is replaced.
+    QTest::newRow("a date over a timed series")
+        << QByteArray("BEGIN:VEVENT\nUID:s\nSUMMARY:Journée\n"
+                      "RECURRENCE-ID;RANGE=THISANDFUTURE:20260316T090000\n"
+                      "DTSTART;VALUE=DATE:20260318\nEND:VEVENT\n")
+        << QDate(2026, 3, 23) << QStringList { "9:00-10:00 Série", "", "", "", "", "", "" };
+}
+
+void TestOfficeCalendar::thisAndFuture()
+{
+    QFETCH(QByteArray, replacing);
+    QFETCH(QDate, first);
+    QFETCH(QStringList, days);
+    TOfficeCalendar calendar = TOfficeCalendar::FromData(
+        "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:s\nSUMMARY:Série\n"
+        "DTSTART:20260302T090000\nDURATION:PT1H\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n"
+            + replacing + "END:VCALENDAR\n",
+        QStringLiteral("série.ics"), QTimeZone("Europe/Paris"));
+    QCOMPARE(shown(calendar.Week(first)), days);
+    QCOMPARE(calendar.Warning(), QString());
 }
 
 // Every event of a crowded week comes back; the drawing clips them, not the reader.

@@ -23,6 +23,8 @@ private slots:
     void division();
     void extractFilePath_data();
     void extractFilePath();
+    void fileNames_data();
+    void fileNames();
     void frenchSpacing_data();
     void frenchSpacing();
     void systemErrorText_data();
@@ -185,6 +187,49 @@ void tst_SysUtils::extractFilePath()
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(ExtractFilePath(path), folder);
+}
+
+// A file name's bytes as text and back: UTF-8 read as such, every other byte kept alone.
+// `text` with each "{XY}" as the character that keeps the byte 0xXY of a name.
+static QString kept(QStringView text)
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'{' && i + 3 < text.size() && text[i + 3] == u'}') {
+            result += QChar(ushort(0xDC00 + text.sliced(i + 1, 2).toUShort(nullptr, 16)));
+            i += 3;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+void tst_SysUtils::fileNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ASCII") << QByteArray("/tmp/agenda.ics") << QStringLiteral("/tmp/agenda.ics");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xf0\x9f\x93\x85")
+                           << QStringLiteral("café \U0001F4C5");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.ics") << kept(u"caf{E9}.ics");
+    // A lead byte without the bytes that should follow it, at the end or before ASCII.
+    QTest::newRow("sequence cut short") << QByteArray("a\xc3") << kept(u"a{C3}");
+    QTest::newRow("lead byte before ASCII") << QByteArray("\xe2\x82z") << kept(u"{E2}{82}z");
+    // Forms UTF-8 forbids: an overlong "/", an encoded surrogate.
+    QTest::newRow("overlong form") << QByteArray("\xc0\xaf") << kept(u"{C0}{AF}");
+    QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << kept(u"{ED}{A0}{80}");
+    QTest::newRow("U+FFFD itself is UTF-8")
+        << QByteArray("\xef\xbf\xbd") << QStringLiteral("\uFFFD");
+}
+
+void tst_SysUtils::fileNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(FileNameFromNative(bytes), text);
+    QCOMPARE(NativeFileName(text), bytes);
 }
 
 void tst_SysUtils::frenchSpacing_data()
