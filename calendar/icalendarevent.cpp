@@ -651,10 +651,9 @@ void EventReader::count(Event &event, size_t r)
         reach.end = nth(second[size_t(rest % k)], periods, period);
     } else {
         // Nothing sure past what was stepped through: the weeks after say so.
-        reach.end = last;
         reach.known = last;
     }
-    rule.until = timeAt(reach.end, event.start);
+    rule.until = timeAt(std::min(reach.end, reach.known), event.start);
 }
 
 void EventReader::bound(Event &event)

@@ -104,7 +104,8 @@ struct RuleReach {
     // The seconds between two instances of a rule without BY parts, counted on the wall clock
     // as libical steps them; 0 for any other rule, which only libical can step.
     qint64 step = 0;
-    // The start of its last instance, on the event's own clock; Unbounded without an end.
+    // The start of its last instance, on the event's own clock; Unbounded without an end or
+    // with one not counted.
     Wall end = Unbounded;
     // Where a COUNT too long to be counted was left: its instances later than this are unknown.
     Wall known = Unbounded;

@@ -212,8 +212,8 @@ bool restart(Expansion &x, icalrecurrencetype rule, const Event &event, const Ru
 {
     x = {};
     x.from = from;
-    x.horizon = reach.end;
-    if (horizon < reach.end) {
+    x.horizon = std::min(reach.end, reach.known);
+    if (horizon < x.horizon) {
         rule.until = timeAt(horizon, event.start);
         x.horizon = horizon;
     }
@@ -260,6 +260,10 @@ LeftOut placeStepped(Event &event, size_t r, Placing &placing)
         x = {};
         return LeftOut::Nothing;
     }
+    if (reach.known < from) {
+        x = {};
+        return LeftOut::Unknown;
+    }
     // libical looks at every period in turn: a rule every second has far too many to look at
     // in a week, whatever its BY parts let through.
     const qint64 period = periodOf(rule);
@@ -268,7 +272,8 @@ LeftOut placeStepped(Event &event, size_t r, Placing &placing)
         return LeftOut::TooMany;
     }
     // An iterator that libical could not make is not asked for again.
-    if (!x.it ? !x.ended : from < x.from || (x.horizon < reach.end && to > x.horizon)) {
+    const bool pastHorizon = x.horizon < std::min(reach.end, reach.known) && to > x.horizon;
+    if (!x.it ? !x.ended : from < x.from || pastHorizon) {
         // As far past the week as the candidates of a week allow, and a year at most: the
         // weeks after go on with the same iterator.
         const qint64 ahead
