@@ -29,8 +29,15 @@
 // Times: TZID with the file's VTIMEZONE, or a system time zone name without one; UTC times; a
 // floating time (no zone) is a time on the local wall clock. Recurring events follow RRULE,
 // RDATE, EXDATE and the instances a RECURRENCE-ID event replaces or cancels (THISANDFUTURE is
-// taken for that one instance); DTSTART is always an instance. A recurrence steps through at
-// most 20,000 instances to fill one week: a rule every second stops there.
+// taken for that one instance); DTSTART is always an instance.
+//
+// Each week costs each event a bounded time: a rule examines at most MaxCandidatesPerWeek
+// candidate instances (icalendarevent.h) to fill it, and one that needs more (every second,
+// every minute) is left out of that week, with a notice naming it; a rule that can give no
+// instance (BYSETPOS=366 on a month) gives none at once. A COUNT is counted to its true end
+// when its rule has no BY parts or repeats the same days and hours week after week; any other
+// is stepped through as far as MaxCountSteps when read, and the weeks past that say so in a
+// notice rather than print a series cut short. A file of more than MaxEvents events is refused.
 //
 // The file is refused whole, with one French warning naming it (and the line where the fault
 // is), when it is missing, unreadable, not a regular file, larger than MaxFileSize, not an
