@@ -229,15 +229,17 @@ bool restart(Expansion &x, icalrecurrencetype rule, const Event &event, const Ru
 }
 
 // The instances kept made to start from `from` and to reach past `to`: those before are let go,
-// and the iterator steps on until the rule ends; false when that takes more than
-// MaxCandidatesPerWeek steps.
+// and the iterator steps on until the rule ends; false when that makes more than
+// MaxCandidatesPerWeek instances from `from` on, whether kept from the week before or not, so
+// that a week costs the same asked alone or after another; or when libical gives four times
+// as many before `from`.
 bool stepTo(Expansion &x, Wall from, Wall to)
 {
     x.from = from;
     while (!x.kept.empty() && x.kept.front() < from)
         x.kept.pop_front();
     for (int step = 0; !x.ended && (x.kept.empty() || x.kept.back() <= to); ++step) {
-        if (step == MaxCandidatesPerWeek)
+        if (qsizetype(x.kept.size()) > MaxCandidatesPerWeek || step == 4 * MaxCandidatesPerWeek)
             return false;
         const icaltimetype next = icalrecur_iterator_next(x.it.get());
         if (icaltime_is_null_time(next))
