@@ -473,6 +473,14 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
     const QuietErrors quiet;
     for (Event &event : d->events)
         placeEvent(event, weekStart, d->clock, week, d->notices);
+    // A file written to stop the program leaves out a thousand events: the office reads the
+    // first few by name, not a thousand messages.
+    constexpr qsizetype Named = 5;
+    if (d->notices.size() > Named) {
+        d->notices.resize(Named);
+        d->notices << FrenchSpacing(
+            QStringLiteral("D'autres événements de l'agenda sont omis pour les mêmes raisons."));
+    }
     sortDays(week);
     return week;
 }

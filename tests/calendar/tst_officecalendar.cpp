@@ -61,6 +61,7 @@ private slots:
     void countAsUntil();
     void budget_data();
     void budget();
+    void manyLeftOut();
     void crowdedWeek();
     void readOnceAtFirstUse();
 };
@@ -541,6 +542,24 @@ void TestOfficeCalendar::budget()
     (void)calendar.Week(week.addDays(7));
     QCOMPARE(calendar.Notices(), notices);
     QCOMPARE(calendar.Warning(), QString());
+}
+
+// A file of many rules too frequent to print names a few of them, then says there are more.
+void TestOfficeCalendar::manyLeftOut()
+{
+    QByteArray data = "BEGIN:VCALENDAR\nVERSION:2.0\n";
+    for (int i = 0; i < 50; ++i)
+        data += "BEGIN:VEVENT\nUID:" + QByteArray::number(i) + "\nSUMMARY:Ev "
+            + QByteArray::number(i)
+            + "\nDTSTART:20260105T090000\nRRULE:FREQ=SECONDLY\nEND:VEVENT\n";
+    TOfficeCalendar calendar = TOfficeCalendar::FromData(
+        data + "END:VCALENDAR\n", QStringLiteral("secondes.ics"), QTimeZone("Europe/Paris"));
+    (void)calendar.Week(QDate(2026, 12, 14));
+    const QStringList notices = calendar.Notices();
+    QCOMPARE(notices.size(), 6);
+    QVERIFY2(notices[4].contains(QStringLiteral("Ev 4")), qPrintable(notices[4]));
+    QCOMPARE(notices[5],
+        QStringLiteral("D'autres événements de l'agenda sont omis pour les mêmes raisons."));
 }
 
 // Every event of a crowded week comes back; the drawing clips them, not the reader.
