@@ -254,7 +254,7 @@ bool periodCanHold(const icalrecurrencetype &rule)
 {
     const int weekdays = sizeOf(rule.by_day);
     bool numbered = weekdays > 0;
-    bool someDayFits = weekdays == 0;
+    bool weekdayFits = weekdays == 0;
     const int months = has(rule.by_month) ? sizeOf(rule.by_month) : 12;
     for (int i = 0; i < weekdays; ++i) {
         const int position = std::abs(icalrecurrencetype_day_position(rule.by_day[i]));
@@ -263,11 +263,13 @@ bool periodCanHold(const icalrecurrencetype &rule)
                 || (rule.freq == ICAL_YEARLY_RECURRENCE && has(rule.by_month))
             ? 5
             : 53;
-        someDayFits = someDayFits || position <= most;
+        weekdayFits = weekdayFits || position <= most;
     }
-    if (!someDayFits)
+    if (!weekdayFits)
         return false;
-    if (!has(rule.by_set_pos))
+    // Only months and years hold sets large enough for libical to look long for a position.
+    if (!has(rule.by_set_pos)
+        || (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE))
         return true;
     // The most days one period gives, then the most times of each day.
     qint64 days = 1;
@@ -290,9 +292,6 @@ bool periodCanHold(const icalrecurrencetype &rule)
             days = std::min<qint64>(days, sizeOf(rule.by_month_day));
         if (weekdays > 0)
             days = std::min<qint64>(days, qint64(weekdays) * (numbered ? 1 : 5));
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        days = weekdays > 0 ? weekdays : 7;
         break;
     default:
         break;
