@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 namespace Ics {
 namespace {
@@ -134,7 +135,8 @@ private:
 // The VEVENTs of one calendar, as events.
 class EventReader {
 public:
-    explicit EventReader(icalcomponent *calendar) : zones(calendar) { }
+    // `keptLeft`: how many more instances the file's rules may keep (see MaxKeptInFile).
+    EventReader(icalcomponent *calendar, qint64 &keptLeft) : zones(calendar), keptLeft(keptLeft) { }
 
     // The event that a VEVENT describes, or false and a fault naming its line.
     bool read(icalcomponent *component, int line, Event &event, QString &fault);
@@ -153,10 +155,12 @@ private:
     bool readDate(icalproperty *p, Event &event, QString &fault);
     bool readExclusions(icalcomponent *component, Event &event, QString &fault);
     static qint64 lengthBetween(const icaltimetype &from, icaltimetype to);
-    static void boundCounts(Event &event);
+    void reach(Event &event);
+    void count(Event &event, size_t r);
     static void bound(Event &event);
 
     ZoneNames zones;
+    qint64 &keptLeft;
 };
 
 // libical's own count of seconds is an int: a duration of more than 68 years comes back
@@ -201,6 +205,153 @@ qint64 plainStep(const icalrecurrencetype &rule)
     return unit * rule.interval;
 }
 
+bool has(const short *values)
+{
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+int sizeOf(const short *values)
+{
+    int n = 0;
+    while (n < ICAL_BY_YEARDAY_SIZE && values[n] != ICAL_RECURRENCE_ARRAY_MAX)
+        ++n;
+    return n;
+}
+
+bool holds(const short *values, int wanted, int fromEnd)
+{
+    for (int i = 0; i < ICAL_BY_YEARDAY_SIZE && values[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        if (values[i] == wanted || values[i] == fromEnd)
+            return true;
+    }
+    return false;
+}
+
+// Whether some day of some year meets the rule's months, days of the month and days of the
+// year. libical looks for such a day up to its last year, for minutes when it steps by the
+// hour, and finds none for BYMONTH=2;BYMONTHDAY=30.
+bool someDayFits(const icalrecurrencetype &rule)
+{
+    // The parts the format forbids with this frequency, which libical may pass over.
+    const bool byMonthDay = has(rule.by_month_day) && rule.freq != ICAL_WEEKLY_RECURRENCE;
+    const bool byYearDay = has(rule.by_year_day)
+        && (rule.freq == ICAL_YEARLY_RECURRENCE || rule.freq < ICAL_DAILY_RECURRENCE);
+    if (!has(rule.by_month) && !byMonthDay && !byYearDay)
+        return true;
+    // Eight years from 2000 hold every day the calendar has, 29 February twice.
+    for (QDate d(2000, 1, 1); d.year() < 2008; d = d.addDays(1)) {
+        if ((!has(rule.by_month) || holds(rule.by_month, d.month(), d.month()))
+            && (!byMonthDay || holds(rule.by_month_day, d.day(), d.day() - d.daysInMonth() - 1))
+            && (!byYearDay
+                || holds(rule.by_year_day, d.dayOfYear(), d.dayOfYear() - d.daysInYear() - 1)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the instances a rule's period can hold reach one of its BYSETPOS and one of its
+// numbered BYDAY (the 6th Monday of a month has no day). libical steps through every period
+// up to its last year looking for one, in a single call.
+bool periodCanHold(const icalrecurrencetype &rule)
+{
+    const int weekdays = sizeOf(rule.by_day);
+    bool numbered = weekdays > 0;
+    bool weekdayFits = weekdays == 0;
+    const int months = has(rule.by_month) ? sizeOf(rule.by_month) : 12;
+    for (int i = 0; i < weekdays; ++i) {
+        const int position = std::abs(icalrecurrencetype_day_position(rule.by_day[i]));
+        numbered = numbered && position != 0;
+        const int most = rule.freq == ICAL_MONTHLY_RECURRENCE
+                || (rule.freq == ICAL_YEARLY_RECURRENCE && has(rule.by_month))
+            ? 5
+            : 53;
+        weekdayFits = weekdayFits || position <= most;
+    }
+    if (!weekdayFits)
+        return false;
+    // Only months and years hold sets large enough for libical to look long for a position.
+    if (!has(rule.by_set_pos)
+        || (rule.freq != ICAL_MONTHLY_RECURRENCE && rule.freq != ICAL_YEARLY_RECURRENCE))
+        return true;
+    // The most days one period gives, then the most times of each day.
+    qint64 days = 1;
+    switch (rule.freq) {
+    case ICAL_YEARLY_RECURRENCE:
+        days = 366;
+        if (has(rule.by_year_day))
+            days = std::min<qint64>(days, sizeOf(rule.by_year_day));
+        if (has(rule.by_month_day))
+            days = std::min<qint64>(days, qint64(sizeOf(rule.by_month_day)) * months);
+        if (weekdays > 0 && !has(rule.by_year_day) && !has(rule.by_month_day)) {
+            const qint64 each = numbered ? 1 : (has(rule.by_month) ? 5 : 53);
+            days = std::min<qint64>(
+                days, qint64(weekdays) * each * (has(rule.by_month) ? months : 1));
+        }
+        break;
+    case ICAL_MONTHLY_RECURRENCE:
+        days = 31;
+        if (has(rule.by_month_day))
+            days = std::min<qint64>(days, sizeOf(rule.by_month_day));
+        if (weekdays > 0)
+            days = std::min<qint64>(days, qint64(weekdays) * (numbered ? 1 : 5));
+        break;
+    default:
+        break;
+    }
+    const auto times = [](const short *values) { return has(values) ? sizeOf(values) : 1; };
+    const qint64 most = days * times(rule.by_hour) * times(rule.by_minute) * times(rule.by_second);
+    for (int i = 0; i < ICAL_BY_SETPOS_SIZE && rule.by_set_pos[i] != ICAL_RECURRENCE_ARRAY_MAX;
+         ++i) {
+        if (rule.by_set_pos[i] != 0 && std::abs(rule.by_set_pos[i]) <= most)
+            return true;
+    }
+    return false;
+}
+
+// The wall-clock seconds after which a rule's instances come again the same, for a rule that
+// repeats every so many seconds, minutes, hours, days or weeks and picks no more than weekdays,
+// hours, minutes and seconds; 0 for any other.
+qint64 patternPeriod(const icalrecurrencetype &rule)
+{
+    if (has(rule.by_month) || has(rule.by_month_day) || has(rule.by_year_day)
+        || has(rule.by_week_no) || has(rule.by_set_pos) || rule.interval < 1)
+        return 0;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
+            return 0;
+    }
+    qint64 unit = 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        unit = 1;
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        unit = 60;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        unit = 3600;
+        break;
+    case ICAL_DAILY_RECURRENCE:
+        unit = Day;
+        break;
+    case ICAL_WEEKLY_RECURRENCE:
+        unit = 7 * Day;
+        break;
+    default:
+        return 0;
+    }
+    const qint64 cycle = has(rule.by_day) ? 7 * Day
+        : has(rule.by_hour)               ? Day
+        : has(rule.by_minute)             ? 3600
+        : has(rule.by_second)             ? 60
+                                          : 1;
+    return std::lcm(unit * rule.interval, cycle);
+}
+
+// The last start the years libical steps through allow: a count further is cut there, as
+// the same series written with UNTIL stops there.
+const Wall LastStart = wallOf(2500, 12, 31, 23, 59, 59);
+
 // No office's event lasts longer; past it an event is a mistake of its program's.
 constexpr qint64 MaxLength = qint64(100) * 366 * Day;
 
@@ -222,7 +373,7 @@ bool EventReader::read(icalcomponent *component, int line, Event &event, QString
     readRules(component, event);
     if (!readDates(component, event, fault) || !readExclusions(component, event, fault))
         return false;
-    boundCounts(event);
+    reach(event);
     bound(event);
     // A sheet on the waiting room's wall must not name a patient: an event its calendar program
     // marks private shows only that the time is taken. Its summary stays in the messages above,
@@ -409,53 +560,111 @@ qint64 EventReader::lengthBetween(const icaltimetype &from, icaltimetype to)
     return momentIn(to.zone, wallOf(to)) - momentIn(from.zone, wallOf(from));
 }
 
-// A rule with COUNT cannot be started in the middle; one with its last instance as UNTIL
-// gives the same instances and can.
-void EventReader::boundCounts(Event &event)
+// What each rule reaches. A rule with COUNT cannot be started in the middle; one with its
+// last instance as UNTIL gives the same instances and can.
+void EventReader::reach(Event &event)
 {
     event.instances.resize(event.rules.size());
+    event.reaches.resize(event.rules.size());
     for (size_t r = 0; r < event.rules.size(); ++r) {
         icalrecurrencetype &rule = event.rules[r];
-        if (rule.count <= 0)
+        RuleReach &reach = event.reaches[r];
+        if (!someDayFits(rule) || !periodCanHold(rule)) {
+            reach.never = true;
+            reach.end = wallOf(event.start);
+            rule.count = 0;
+            rule.until = event.start;
             continue;
-        const qint64 count = rule.count;
-        icalrecur_iterator *it = icalrecur_iterator_new(rule, event.start);
-        std::optional<std::vector<icaltimetype>> &kept = event.instances[r];
-        if (it && rule.count <= MaxKeptInstances)
-            kept.emplace().reserve(size_t(rule.count));
-        icaltimetype last = icaltime_null_time();
-        int steps = 0;
-        for (; it && steps < std::min(rule.count, MaxCountSteps); ++steps) {
-            const icaltimetype next = icalrecur_iterator_next(it);
-            if (icaltime_is_null_time(next))
-                break;
-            last = next;
-            if (kept)
-                kept->push_back(next);
         }
-        if (it)
-            icalrecur_iterator_free(it);
-        rule.count = 0;
-        rule.until = icaltime_is_null_time(last) ? event.start : last;
-        // Past the steps taken, a plain rule's last instance is counted, not stepped to: the
-        // series is not cut where the steps ran out.
-        if (const qint64 step = plainStep(rule); step > 0 && steps == MaxCountSteps) {
-            // Within the years libical steps through.
-            const Wall end = std::min(
-                wallOf(event.start) + (count - 1) * step, wallOf(2500, 12, 31, 23, 59, 59));
-            rule.until = timeAt(end, event.start);
+        reach.step = plainStep(rule);
+        // An all-day event stepped by the hour is libical's to make sense of; and an UNTIL of
+        // another kind than the start is compared as libical compares them.
+        if ((event.allDay && reach.step % Day != 0)
+            || (!icaltime_is_null_time(rule.until) && rule.until.is_date != event.start.is_date))
+            reach.step = 0;
+        if (rule.count > 0) {
+            count(event, r);
+        } else if (!icaltime_is_null_time(rule.until)) {
+            reach.end = rule.until.is_date && !event.allDay ? wallOf(rule.until) + Day
+                                                            : wallOf(event.onOwnClock(rule.until));
         }
     }
+}
+
+// The end of the rule `r` with a COUNT: counted for a plain rule or one whose pattern repeats,
+// else stepped through as far as MaxCountSteps.
+void EventReader::count(Event &event, size_t r)
+{
+    icalrecurrencetype &rule = event.rules[r];
+    RuleReach &reach = event.reaches[r];
+    const qint64 count = rule.count;
+    const Wall start = wallOf(event.start);
+    rule.count = 0;
+    const auto nth = [&](Wall first, qint64 index, qint64 step) {
+        // The instance `index` steps of `step` after `first`, the last before LastStart past it.
+        return index <= (std::max(LastStart, first) - first) / step
+            ? first + index * step
+            : first + (std::max(LastStart, first) - first) / step * step;
+    };
+    if (reach.step > 0) {
+        reach.end = nth(start, count - 1, reach.step);
+        rule.until = timeAt(reach.end, event.start);
+        return;
+    }
+    icalrecurrencetype counted = rule;
+    counted.count = int(count);
+    std::unique_ptr<icalrecur_iterator, IteratorFree> it(
+        icalrecur_iterator_new(counted, event.start));
+    std::optional<std::vector<Wall>> &kept = event.instances[r];
+    if (it && count <= MaxKeptInstances && count <= keptLeft) {
+        kept.emplace().reserve(size_t(count));
+        keptLeft -= count;
+    }
+    qint64 period = patternPeriod(rule);
+    if (event.allDay && period % Day != 0)
+        period = 0;
+    // The instances of the second period of the pattern: the first may lack those before
+    // DTSTART.
+    std::vector<Wall> second;
+    Wall last = start;
+    qint64 steps = 0;
+    bool ended = !it;
+    for (; !ended && steps < std::min<qint64>(count, MaxCountSteps); ++steps) {
+        const icaltimetype next = icalrecur_iterator_next(it.get());
+        if (icaltime_is_null_time(next)) {
+            ended = true;
+            break;
+        }
+        const Wall wall = wallOf(next);
+        if (period > 0 && !kept && wall >= start + 2 * period)
+            break;
+        last = wall;
+        if (kept)
+            kept->push_back(wall);
+        if (period > 0 && wall >= start + period)
+            second.push_back(wall);
+    }
+    if (ended || steps == count) {
+        reach.end = last;
+    } else if (period > 0 && !second.empty() && steps < MaxCountSteps) {
+        // Every period from the second on gives the same instances, moved by the period.
+        const qint64 rest = count - steps - 1; // after the `steps` first, from 0
+        const qint64 k = qsizetype(second.size());
+        const qint64 periods = 1 + rest / k;
+        reach.end = nth(second[size_t(rest % k)], periods, period);
+    } else {
+        // Nothing sure past what was stepped through: the weeks after say so.
+        reach.known = last;
+    }
+    rule.until = timeAt(std::min(reach.end, reach.known), event.start);
 }
 
 void EventReader::bound(Event &event)
 {
     event.first = wallOf(event.start);
     event.last = event.first;
-    for (const icalrecurrencetype &rule : event.rules) {
-        event.last = icaltime_is_null_time(rule.until) ? Unbounded
-                                                       : std::max(event.last, wallOf(rule.until));
-    }
+    for (const RuleReach &reach : event.reaches)
+        event.last = std::max(event.last, reach.end);
     for (const Instance &instance : event.extra) {
         event.first = std::min(event.first, wallOf(instance.start));
         event.last = std::max(event.last, wallOf(instance.start));
@@ -546,11 +755,19 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
     QHash<QByteArray, Version> versions;
     std::vector<bool> superseded(events.size(), false);
     QString fault;
+    qsizetype eventCount = 0;
+    for (const Calendar &calendar : calendars)
+        eventCount += qsizetype(calendar.eventLines.size());
+    static_assert(MaxEvents == 100000, "the refusal below names the limit");
+    if (eventCount > MaxEvents)
+        return QStringLiteral("il compte plus de %1 événements, bien plus qu'un agenda n'en a")
+            .arg(QStringLiteral("100\u00A0000"));
+    qint64 keptLeft = MaxKeptInFile;
     for (const Calendar &calendar : calendars) {
         icalcomponent *root = calendar.root.get();
         if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT)
             continue;
-        EventReader reader(root);
+        EventReader reader(root, keptLeft);
         const QByteArray calendarKey = QByteArray::number(quintptr(root)) + ' ';
         size_t index = 0;
         for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT); c;

@@ -26,12 +26,20 @@ using Wall = qint64;
 constexpr Wall Day = 86400;
 constexpr Wall Unbounded = std::numeric_limits<Wall>::max() / 4;
 
-// A recurrence stops stepping here for one week; and a COUNT is followed this far when read.
-constexpr int MaxStepsPerWeek = 20000;
-constexpr int MaxCountSteps = 100000;
+// What one event may cost a week: a rule examines at most this many candidate instances to
+// fill it (a rule every five minutes over the days a week looks at is some 3,200), else it is
+// left out of the week with a notice. An office's rule never comes near.
+constexpr int MaxCandidatesPerWeek = 4000;
+// A COUNT with BY parts is stepped through this far when read; past it, a rule whose pattern
+// repeats is counted to its end, any other ends unknown there.
+constexpr int MaxCountSteps = 20000;
 // A rule with a COUNT up to this is stepped through once, when read, and its instances kept:
-// each week then picks its own without a libical iterator of its own.
+// each week then picks its own without a libical iterator of its own...
 constexpr int MaxKeptInstances = 1000;
+// ...as long as the whole file keeps no more than this many.
+constexpr qint64 MaxKeptInFile = 200000;
+// More events than any office's years of calendar: past it, the file is refused.
+constexpr qsizetype MaxEvents = 100000;
 
 inline Wall wallOf(int y, int m, int d, int h, int mi, int s)
 {
@@ -80,12 +88,29 @@ struct IteratorFree {
 
 // One rule's instances as the weeks asked for go forward. libical's iterator is costly to make
 // (a calendar object per rule), so it is kept from one week to the next, with the instances it
-// gave that the next week may need again; a week before the last one starts it anew.
+// gave that the next week may need again; a week before the last one starts it anew. It is
+// made with an UNTIL no later than `horizon`: libical looks for a rule's next instance as far
+// as it must, years of seconds for a rule that matches rarely, and stops only at UNTIL.
 struct Expansion {
     std::unique_ptr<icalrecur_iterator, IteratorFree> it;
     Wall from = 0; // the earliest start the instances kept may have
-    std::deque<icaltimetype> kept; // from `from` on, in order
+    Wall horizon = 0; // the iterator gives nothing later
+    std::deque<Wall> kept; // from `from` on, in order
     bool ended = false;
+};
+
+// What is known of a rule's reach when read.
+struct RuleReach {
+    // The seconds between two instances of a rule without BY parts, counted on the wall clock
+    // as libical steps them; 0 for any other rule, which only libical can step.
+    qint64 step = 0;
+    // The start of its last instance, on the event's own clock; Unbounded without an end or
+    // with one not counted.
+    Wall end = Unbounded;
+    // Where a COUNT too long to be counted was left: its instances later than this are unknown.
+    Wall known = Unbounded;
+    // It can give no instance: a BYSETPOS beyond what its period holds, a day no year has.
+    bool never = false;
 };
 
 struct Event {
@@ -98,9 +123,11 @@ struct Event {
     qint64 maxLength = 0; // of every instance, RDATE periods included
     std::vector<icalrecurrencetype> rules;
     std::vector<Expansion> expansions; // one per rule
-    // One per rule: every instance in order when the rule's COUNT was short enough to keep
-    // them (see MaxKeptInstances); else nothing, and the rule is expanded week by week.
-    std::vector<std::optional<std::vector<icaltimetype>>> instances;
+    std::vector<RuleReach> reaches; // one per rule
+    // One per rule: the start of every instance in order when the rule's COUNT was short enough
+    // to keep them (see MaxKeptInstances); else nothing, and the rule is expanded week by week.
+    // Kept as wall times: an instance is its start's zone and kind at that time.
+    std::vector<std::optional<std::vector<Wall>>> instances;
     std::vector<Instance> extra; // RDATE
     QSet<qint64> excluded; // instance keys (see key())
     QSet<Wall> excludedDays; // EXDATE given as a date for a timed event

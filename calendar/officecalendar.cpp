@@ -9,8 +9,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -85,19 +87,24 @@ Wall OfficeClock::officeWallOf(qint64 moment)
 
 // One event's instances put in the days of a week: each once, and none that EXDATE or a
 // RECURRENCE-ID took away. Only the instances starting from `from` to `to`, on the event's own
-// wall clock, are looked at.
+// wall clock, are looked at; from `ruleFrom` for those of its rules, which all last as long as
+// the event.
 class Placing {
 public:
     Placing(const Event &event, Wall weekStart, Wall from, Wall to, OfficeClock &clock,
         TCalendarWeek &week)
-        : from(from), to(to), event(event), weekStart(weekStart), clock(clock), week(week)
+        : from(from), ruleFrom(std::max(from, weekStart - 2 * Day - event.length)), to(to),
+          event(event), weekStart(weekStart), clock(clock), week(week)
     {
     }
 
     // The instance starting at `start`, `length` seconds long.
     void place(const icaltimetype &start, qint64 length);
+    // An instance of a rule, starting at `wall` on the event's own clock.
+    void place(Wall wall) { place(timeAt(wall, event.start), event.length); }
 
     const Wall from;
+    const Wall ruleFrom;
     const Wall to;
 
 private:
@@ -145,71 +152,190 @@ void Placing::fill(Wall begin, Wall end)
     }
 }
 
+// What a rule could not place in the week.
+enum class LeftOut {
+    Nothing,
+    TooMany, // more candidates than MaxCandidatesPerWeek
+    Unknown, // instances past a COUNT too long to be counted
+};
+
 // The instances of a rule kept when read, picked for the week without an iterator.
-void placeKept(const std::vector<icaltimetype> &kept, qint64 length, Placing &placing)
+void placeKept(const std::vector<Wall> &kept, Placing &placing)
 {
-    auto instance = std::lower_bound(kept.begin(), kept.end(), placing.from,
-        [](const icaltimetype &t, Wall wall) { return wallOf(t) < wall; });
-    for (; instance != kept.end() && wallOf(*instance) <= placing.to; ++instance)
-        placing.place(*instance, length);
+    auto instance = std::lower_bound(kept.begin(), kept.end(), placing.ruleFrom);
+    for (; instance != kept.end() && *instance <= placing.to; ++instance)
+        placing.place(*instance);
 }
 
-// The rule's iterator made anew, started at `from` when the event begins before it; false when
-// libical makes none.
-bool restart(Expansion &x, const icalrecurrencetype &rule, const Event &event, Wall from)
+// The instances of a plain rule, counted from DTSTART without libical.
+LeftOut placePlain(const Event &event, const RuleReach &reach, Placing &placing)
+{
+    const Wall start = wallOf(event.start);
+    const Wall low = std::max(placing.ruleFrom, start);
+    const Wall high = std::min(placing.to, reach.end);
+    if (high < low)
+        return LeftOut::Nothing;
+    const qint64 first = (low - start + reach.step - 1) / reach.step;
+    const qint64 last = (high - start) / reach.step;
+    if (last - first + 1 > MaxCandidatesPerWeek)
+        return LeftOut::TooMany;
+    for (qint64 k = first; k <= last; ++k)
+        placing.place(start + k * reach.step);
+    return LeftOut::Nothing;
+}
+
+// The seconds from one period of the rule to the next, at the least; those of a month and of
+// a year taken short.
+qint64 periodOf(const icalrecurrencetype &rule)
+{
+    const qint64 interval = std::max<qint64>(1, rule.interval);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return interval;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60 * interval;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600 * interval;
+    case ICAL_DAILY_RECURRENCE:
+        return Day * interval;
+    case ICAL_WEEKLY_RECURRENCE:
+        return 7 * Day * interval;
+    case ICAL_MONTHLY_RECURRENCE:
+        return 28 * Day * interval;
+    default:
+        return 365 * Day * interval;
+    }
+}
+
+// The rule's iterator made anew, started at `from` when the event begins before it, and given
+// nothing past `horizon`; false when libical makes none.
+bool restart(Expansion &x, icalrecurrencetype rule, const Event &event, const RuleReach &reach,
+    Wall from, Wall horizon)
 {
     x = {};
+    x.from = from;
+    x.horizon = std::min(reach.end, reach.known);
+    if (horizon < x.horizon) {
+        rule.until = timeAt(horizon, event.start);
+        x.horizon = horizon;
+    }
     x.it.reset(icalrecur_iterator_new(rule, event.start));
-    if (!x.it)
+    if (!x.it) {
+        // Not asked again for the weeks after: libical may have looked for years to say so.
+        x.ended = true;
         return false;
-    if (from > event.first)
+    }
+    if (from > wallOf(event.start))
         icalrecur_iterator_set_start(x.it.get(), timeAt(from, event.start));
     return true;
 }
 
 // The instances kept made to start from `from` and to reach past `to`: those before are let go,
-// and the iterator steps on until the rule ends or MaxStepsPerWeek steps were taken.
-void stepTo(Expansion &x, Wall from, Wall to)
+// and the iterator steps on until the rule ends; false when that makes more than
+// MaxCandidatesPerWeek instances from `from` on, whether kept from the week before or not, so
+// that a week costs the same asked alone or after another; or when libical gives four times
+// as many before `from`.
+bool stepTo(Expansion &x, Wall from, Wall to)
 {
     x.from = from;
-    while (!x.kept.empty() && wallOf(x.kept.front()) < from)
+    while (!x.kept.empty() && x.kept.front() < from)
         x.kept.pop_front();
-    for (int step = 0;
-         !x.ended && step < MaxStepsPerWeek && (x.kept.empty() || wallOf(x.kept.back()) <= to);
-         ++step) {
+    for (int step = 0; !x.ended && (x.kept.empty() || x.kept.back() <= to); ++step) {
+        if (qsizetype(x.kept.size()) > MaxCandidatesPerWeek || step == 4 * MaxCandidatesPerWeek)
+            return false;
         const icaltimetype next = icalrecur_iterator_next(x.it.get());
         if (icaltime_is_null_time(next))
             x.ended = true;
-        else if (wallOf(next) >= from)
-            x.kept.push_back(next);
+        else if (const Wall wall = wallOf(next); wall >= from)
+            x.kept.push_back(wall);
     }
+    return true;
+}
+
+// The instances of a rule only libical can step, through the iterator kept from week to week.
+LeftOut placeStepped(Event &event, size_t r, Placing &placing)
+{
+    const icalrecurrencetype &rule = event.rules[r];
+    const RuleReach &reach = event.reaches[r];
+    Expansion &x = event.expansions[r];
+    const Wall from = placing.ruleFrom;
+    const Wall to = placing.to;
+    if (reach.end < from) {
+        x = {};
+        return LeftOut::Nothing;
+    }
+    if (reach.known < from) {
+        x = {};
+        return LeftOut::Unknown;
+    }
+    // libical looks at every period in turn: a rule every second has far too many to look at
+    // in a week, whatever its BY parts let through.
+    const qint64 period = periodOf(rule);
+    if ((to - from) / period > MaxCandidatesPerWeek) {
+        x = {};
+        return LeftOut::TooMany;
+    }
+    // An iterator that libical could not make is not asked for again.
+    const bool pastHorizon = x.horizon < std::min(reach.end, reach.known) && to > x.horizon;
+    if (!x.it ? !x.ended : from < x.from || pastHorizon) {
+        // As far past the week as the candidates of a week allow, and a year at most: the
+        // weeks after go on with the same iterator.
+        const qint64 ahead
+            = std::clamp<qint64>(MaxCandidatesPerWeek * period - (to - from), 0, 366 * Day);
+        if (!restart(x, rule, event, reach, from, to + ahead))
+            return LeftOut::Nothing;
+    }
+    if (!x.it)
+        return LeftOut::Nothing;
+    if (!stepTo(x, from, to))
+        return LeftOut::TooMany;
+    for (const Wall instance : x.kept) {
+        if (instance > to)
+            break;
+        placing.place(instance);
+    }
+    return to > reach.known ? LeftOut::Unknown : LeftOut::Nothing;
 }
 
 // The instances of the event's rule `r` in the week.
-void placeRule(Event &event, size_t r, Placing &placing)
+LeftOut placeRule(Event &event, size_t r, Placing &placing)
 {
+    const RuleReach &reach = event.reaches[r];
+    if (reach.never)
+        return LeftOut::Nothing;
     if (const auto &kept = event.instances[r]) {
-        placeKept(*kept, event.length, placing);
-        return;
+        placeKept(*kept, placing);
+        return LeftOut::Nothing;
     }
-    const icalrecurrencetype &rule = event.rules[r];
-    Expansion &x = event.expansions[r];
-    if (!icaltime_is_null_time(rule.until) && wallOf(rule.until) < placing.from - Day) {
-        x = {};
-        return;
-    }
-    if ((!x.it || placing.from < x.from) && !restart(x, rule, event, placing.from))
-        return;
-    stepTo(x, placing.from, placing.to);
-    for (const icaltimetype &instance : x.kept) {
-        if (wallOf(instance) > placing.to)
-            break;
-        placing.place(instance, event.length);
-    }
+    if (reach.step > 0)
+        return placePlain(event, reach, placing);
+    return placeStepped(event, r, placing);
 }
 
-// The instances of `event` in the seven days from `weekStart`: DTSTART, RDATE, then each rule's.
-void placeEvent(Event &event, Wall weekStart, OfficeClock &clock, TCalendarWeek &week)
+// Why a rule of `event` is left out of the week, as a notice; the same words every week, so
+// that a run of many weeks says it once.
+QString leftOutNotice(const Event &event, LeftOut why, const RuleReach &reach)
+{
+    const QString named = QStringLiteral("L'événement %1, à la ligne %2,")
+                              .arg(quoted(event.summary))
+                              .arg(event.line);
+    if (why == LeftOut::TooMany)
+        return FrenchSpacing(named
+            + QStringLiteral(" se répète trop souvent pour être imprimé : il manque aux semaines "
+                             "où il tombe."));
+    using namespace std::chrono;
+    const year_month_day known { sys_days { days(dayOf(reach.known) / Day) } };
+    const QDate last(int(known.year()), int(unsigned(known.month())), int(unsigned(known.day())));
+    return FrenchSpacing(named
+        + QStringLiteral(" compte trop d'occurrences (COUNT) pour que la fin de sa série soit "
+                         "calculée : ses occurrences d'après le %1 ne sont pas imprimées.")
+              .arg(QLocale(QLocale::French).toString(last, QStringLiteral("d MMMM yyyy"))));
+}
+
+// The instances of `event` in the seven days from `weekStart`: DTSTART, RDATE, then each rule's;
+// why a rule left some out, in `notices`.
+void placeEvent(
+    Event &event, Wall weekStart, OfficeClock &clock, TCalendarWeek &week, QStringList &notices)
 {
     // Wide enough for any two zones' offsets, the longest instance and the instances a
     // RANGE=THISANDFUTURE moved.
@@ -225,8 +351,14 @@ void placeEvent(Event &event, Wall weekStart, OfficeClock &clock, TCalendarWeek 
         placing.place(instance.start, instance.length);
     event.expansions.resize(event.rules.size());
     event.instances.resize(event.rules.size());
-    for (size_t r = 0; r < event.rules.size(); ++r)
-        placeRule(event, r, placing);
+    event.reaches.resize(event.rules.size());
+    for (size_t r = 0; r < event.rules.size(); ++r) {
+        if (const LeftOut why = placeRule(event, r, placing); why != LeftOut::Nothing) {
+            const QString notice = leftOutNotice(event, why, event.reaches[r]);
+            if (!notices.contains(notice))
+                notices << notice;
+        }
+    }
 }
 
 void sortDays(TCalendarWeek &week)
@@ -344,7 +476,15 @@ TCalendarWeek TOfficeCalendar::Week(QDate first)
     const Wall weekStart = wallOf(first.year(), first.month(), first.day(), 0, 0, 0);
     const QuietErrors quiet;
     for (Event &event : d->events)
-        placeEvent(event, weekStart, d->clock, week);
+        placeEvent(event, weekStart, d->clock, week, d->notices);
+    // A file written to stop the program leaves out a thousand events: the office reads the
+    // first few by name, not a thousand messages.
+    constexpr qsizetype Named = 5;
+    if (d->notices.size() > Named) {
+        d->notices.resize(Named);
+        d->notices << FrenchSpacing(
+            QStringLiteral("D'autres événements de l'agenda sont omis pour les mêmes raisons."));
+    }
     sortDays(week);
     return week;
 }

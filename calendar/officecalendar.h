@@ -31,8 +31,15 @@
 // RDATE, EXDATE and the instances a RECURRENCE-ID event replaces or cancels; with
 // RANGE=THISANDFUTURE it replaces that instance and every later one, each moved on the wall
 // clock as the first was moved and given the replacing event's length and summary (or cancels
-// them all). DTSTART is always an instance. A recurrence steps through at
-// most 20,000 instances to fill one week: a rule every second stops there.
+// them all). DTSTART is always an instance.
+//
+// Each week costs each event a bounded time: a rule examines at most MaxCandidatesPerWeek
+// candidate instances (icalendarevent.h) to fill it, and one that needs more (every second,
+// every minute) is left out of that week, with a notice naming it; a rule that can give no
+// instance (BYSETPOS=366 on a month) gives none at once. A COUNT is counted to its true end
+// when its rule has no BY parts or repeats the same days and hours week after week; any other
+// is stepped through as far as MaxCountSteps when read, and the weeks past that say so in a
+// notice rather than print a series cut short. A file of more than MaxEvents events is refused.
 //
 // The file is refused whole, with one French warning naming it (and the line where the fault
 // is), when it is missing, unreadable, not a regular file, larger than MaxFileSize, not an

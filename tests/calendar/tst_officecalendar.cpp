@@ -61,6 +61,9 @@ private slots:
     void countAsUntil();
     void thisAndFuture_data();
     void thisAndFuture();
+    void budget_data();
+    void budget();
+    void manyLeftOut();
     void crowdedWeek();
     void readOnceAtFirstUse();
 };
@@ -297,6 +300,9 @@ void TestOfficeCalendar::refused_data()
     QTest::newRow("nested past any calendar")
         << "@deep"
         << "à la ligne 33, les blocs BEGIN s'emboîtent sur plus de 32 niveaux.";
+    QTest::newRow("more events than any calendar")
+        << "@many"
+        << "il compte plus de 100 000 événements, bien plus qu'un agenda n'en a.";
 }
 
 void TestOfficeCalendar::refused()
@@ -332,6 +338,11 @@ void TestOfficeCalendar::refused()
         for (int i = 0; i < 200000; ++i)
             deep += "BEGIN:VCALENDAR\n";
         write(deep);
+    } else if (file == u"@many") {
+        QByteArray many = "BEGIN:VCALENDAR\n";
+        for (int i = 0; i <= 100000; ++i)
+            many += "BEGIN:VEVENT\nEND:VEVENT\n";
+        write(many + "END:VCALENDAR\n");
     } else if (file == u"@empty") {
         write("");
     } else if (file == u"@nul") {
@@ -384,28 +395,45 @@ void TestOfficeCalendar::countAsUntil_data()
     QTest::addColumn<QByteArray>("rule"); // the RRULE without its end
     QTest::addColumn<QByteArray>("count");
     QTest::addColumn<QByteArray>("until");
+    QTest::addColumn<QDate>("last"); // the day of the last instance
 
     QTest::newRow("fortnightly, floating")
         << QByteArray("DTSTART:20260106T090000") << QByteArray("FREQ=WEEKLY;INTERVAL=2")
-        << QByteArray("COUNT=12") << QByteArray("UNTIL=20260609T090000");
+        << QByteArray("COUNT=12") << QByteArray("UNTIL=20260609T090000") << QDate(2026, 6, 9);
     QTest::newRow("second Tuesday")
         << QByteArray("DTSTART:20260113T100000") << QByteArray("FREQ=MONTHLY;BYDAY=2TU")
-        << QByteArray("COUNT=6") << QByteArray("UNTIL=20260609T100000");
+        << QByteArray("COUNT=6") << QByteArray("UNTIL=20260609T100000") << QDate(2026, 6, 9);
     QTest::newRow("daily over the change to summer time")
         << QByteArray("DTSTART;TZID=Europe/Paris:20260325T080000") << QByteArray("FREQ=DAILY")
-        << QByteArray("COUNT=10") << QByteArray("UNTIL=20260403T060000Z");
+        << QByteArray("COUNT=10") << QByteArray("UNTIL=20260403T060000Z") << QDate(2026, 4, 3);
     QTest::newRow("all day, weekly")
         << QByteArray("DTSTART;VALUE=DATE:20260302") << QByteArray("FREQ=WEEKLY")
-        << QByteArray("COUNT=5") << QByteArray("UNTIL=20260330");
+        << QByteArray("COUNT=5") << QByteArray("UNTIL=20260330") << QDate(2026, 3, 30);
     QTest::newRow("too many to keep")
         << QByteArray("DTSTART:20260101T120000") << QByteArray("FREQ=DAILY")
-        << QByteArray("COUNT=1500") << QByteArray("UNTIL=20300208T120000");
+        << QByteArray("COUNT=1500") << QByteArray("UNTIL=20300208T120000") << QDate(2030, 2, 8);
     // More instances than are stepped through when read: the last one counted, not cut where
-    // the steps stop (in September 2026).
+    // the steps stop.
     QTest::newRow("too many to step through")
         << QByteArray("DTSTART;TZID=Europe/Paris:20210104T080000")
         << QByteArray("FREQ=MINUTELY;INTERVAL=30") << QByteArray("COUNT=200000")
-        << QByteArray("UNTIL=20320601T213000Z");
+        << QByteArray("UNTIL=20320601T213000Z") << QDate(2032, 6, 1);
+    // The same with BY parts: the days or hours each week or day gives, counted to the end.
+    QTest::newRow("Mondays and Wednesdays for centuries")
+        << QByteArray("DTSTART:20260105T090000") << QByteArray("FREQ=WEEKLY;BYDAY=MO,WE")
+        << QByteArray("COUNT=40001") << QByteArray("UNTIL=24090427T090000") << QDate(2409, 4, 27);
+    QTest::newRow("twice a day, over summer times")
+        << QByteArray("DTSTART;TZID=Europe/Paris:20260105T090000")
+        << QByteArray("FREQ=DAILY;BYHOUR=9,14") << QByteArray("COUNT=150001")
+        << QByteArray("UNTIL=22310511T070000Z") << QDate(2231, 5, 11);
+    // The first week lacks its Monday and Tuesday.
+    QTest::newRow("weekdays from a Wednesday")
+        << QByteArray("DTSTART:20260107T100000") << QByteArray("FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR")
+        << QByteArray("COUNT=30000") << QByteArray("UNTIL=21410103T100000") << QDate(2141, 1, 3);
+    QTest::newRow("all day, Mondays and Fridays every other week")
+        << QByteArray("DTSTART;VALUE=DATE:20260302")
+        << QByteArray("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR") << QByteArray("COUNT=20001")
+        << QByteArray("UNTIL=24090622") << QDate(2409, 6, 22);
 }
 
 void TestOfficeCalendar::countAsUntil()
@@ -414,6 +442,7 @@ void TestOfficeCalendar::countAsUntil()
     QFETCH(QByteArray, rule);
     QFETCH(QByteArray, count);
     QFETCH(QByteArray, until);
+    QFETCH(QDate, last);
     const auto calendar = [&](const QByteArray &end) {
         return TOfficeCalendar::FromData("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\n"
                                          "SUMMARY:Série\n"
@@ -428,8 +457,14 @@ void TestOfficeCalendar::countAsUntil()
         weeks << QDate(2025, 12, 29).addDays(7 * week);
     weeks << QDate(2026, 3, 25) << QDate(2026, 1, 1) << QDate(2030, 2, 4) << QDate(2030, 2, 11)
           << QDate(2032, 5, 31) << QDate(2032, 6, 7);
+    // Far into the series, then around its end.
+    const QDate lastWeek = last.addDays(1 - last.dayOfWeek());
+    weeks << QDate(2026, 1, 5).addDays(lastWeek.daysTo(QDate(2026, 1, 5)) / -14 * 7)
+          << lastWeek.addDays(-7) << lastWeek << lastWeek.addDays(7);
     for (const QDate &first : weeks)
         QCOMPARE(shown(counted.Week(first)), shown(bounded.Week(first)));
+    QVERIFY(shown(counted.Week(lastWeek)) != nothing);
+    QCOMPARE(counted.Notices(), QStringList());
     QCOMPARE(counted.Warning(), QString());
     QCOMPARE(bounded.Warning(), QString());
 }
@@ -499,6 +534,101 @@ void TestOfficeCalendar::thisAndFuture()
         QStringLiteral("série.ics"), QTimeZone("Europe/Paris"));
     QCOMPARE(shown(calendar.Week(first)), days);
     QCOMPARE(calendar.Warning(), QString());
+}
+
+// A rule either places every instance of a week or is left out of it with a notice, in the
+// same words every week, and never holds the week up; the events beside it print.
+void TestOfficeCalendar::budget_data()
+{
+    QTest::addColumn<QByteArray>("rule");
+    QTest::addColumn<QDate>("week");
+    QTest::addColumn<int>("placed"); // the series' blocks in the week
+    QTest::addColumn<QString>("notice"); // with plain spaces; empty for none
+
+    const QDate december(2026, 12, 14);
+    const QString tooMany = QStringLiteral("L'événement « Série », à la ligne 3, se répète trop "
+                                           "souvent pour être imprimé : il manque aux semaines "
+                                           "où il tombe.");
+    QTest::newRow("every second") << QByteArray("FREQ=SECONDLY") << december << 0 << tooMany;
+    QTest::newRow("every minute, ten million times")
+        << QByteArray("FREQ=MINUTELY;COUNT=10000000") << december << 0 << tooMany;
+    // libical would look at each minute of the week for the one hour.
+    QTest::newRow("every minute of one hour")
+        << QByteArray("FREQ=MINUTELY;BYHOUR=9") << december << 0 << tooMany;
+    // Each day's 288, and the ends after midnight of the day before's last five.
+    QTest::newRow("every five minutes")
+        << QByteArray("FREQ=MINUTELY;INTERVAL=5") << december << 7 * 293 << QString();
+    QTest::newRow("every five minutes of the day's hours")
+        << QByteArray("FREQ=MINUTELY;INTERVAL=5;BYHOUR=8,9,10,11,12,13,14,15,16,17") << december
+        << 7 * 120 << QString();
+    // Rules that give nothing but DTSTART, which libical looks for up to its last year.
+    QTest::newRow("BYSETPOS past the month")
+        << QByteArray("FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=366") << QDate(2026, 1, 5) << 1
+        << QString();
+    QTest::newRow("sixth Monday") << QByteArray("FREQ=MONTHLY;BYDAY=6MO") << QDate(2026, 1, 5) << 1
+                                  << QString();
+    QTest::newRow("hourly on 30 February")
+        << QByteArray("FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30") << QDate(2026, 1, 5) << 1 << QString();
+    // Twenty-eight a month from 5 January 2026: stepped through as far as the 20,000th, on
+    // 12 July 2085; its days after are not printed.
+    const QByteArray monthDays = "FREQ=MONTHLY;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,"
+                                 "16,17,18,19,20,21,22,23,24,25,26,27,28;COUNT=30000";
+    QTest::newRow("a long count, within what was counted")
+        << monthDays << QDate(2085, 6, 4) << 7 << QString();
+    QTest::newRow("a long count, past what was counted")
+        << monthDays << QDate(2085, 7, 9) << 4
+        << QStringLiteral("L'événement « Série », à la ligne 3, compte trop d'occurrences "
+                          "(COUNT) pour que la fin de sa série soit calculée : ses occurrences "
+                          "d'après le 12 juillet 2085 ne sont pas imprimées.");
+}
+
+void TestOfficeCalendar::budget()
+{
+    QFETCH(QByteArray, rule);
+    QFETCH(QDate, week);
+    QFETCH(int, placed);
+    QFETCH(QString, notice);
+    TOfficeCalendar calendar = TOfficeCalendar::FromData(
+        "BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:1\nSUMMARY:Série\n"
+        "DTSTART:20260105T090000\nDURATION:PT30M\nRRULE:"
+            + rule
+            + "\nEND:VEVENT\nBEGIN:VEVENT\nUID:2\nSUMMARY:Ordinaire\n"
+              "DTSTART:20260106T100000\nDURATION:PT1H\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n"
+              "END:VCALENDAR\n",
+        QStringLiteral("série.ics"), QTimeZone("Europe/Paris"));
+    const TCalendarWeek days = calendar.Week(week);
+    const QStringList notices = calendar.Notices();
+    int series = 0;
+    for (const TCalendarDay &day : days) {
+        series += int(std::count_if(day.blocks.begin(), day.blocks.end(),
+            [](const TCalendarBlock &block) { return block.summary == u"Série"; }));
+        QCOMPARE(day.blocks.count(TCalendarBlock { 600, 660, "Ordinaire" }),
+            int(&day == &days[size_t(week.daysTo(QDate(2026, 1, 6)) % 7 + 7) % 7]));
+    }
+    QCOMPARE(series, placed);
+    QCOMPARE(notices.join(u'\n').replace(QChar(0xA0), u' '), notice);
+    // The same words the week after: a run of weeks says it once.
+    (void)calendar.Week(week.addDays(7));
+    QCOMPARE(calendar.Notices(), notices);
+    QCOMPARE(calendar.Warning(), QString());
+}
+
+// A file of many rules too frequent to print names a few of them, then says there are more.
+void TestOfficeCalendar::manyLeftOut()
+{
+    QByteArray data = "BEGIN:VCALENDAR\nVERSION:2.0\n";
+    for (int i = 0; i < 50; ++i)
+        data += "BEGIN:VEVENT\nUID:" + QByteArray::number(i) + "\nSUMMARY:Ev "
+            + QByteArray::number(i)
+            + "\nDTSTART:20260105T090000\nRRULE:FREQ=SECONDLY\nEND:VEVENT\n";
+    TOfficeCalendar calendar = TOfficeCalendar::FromData(
+        data + "END:VCALENDAR\n", QStringLiteral("secondes.ics"), QTimeZone("Europe/Paris"));
+    (void)calendar.Week(QDate(2026, 12, 14));
+    const QStringList notices = calendar.Notices();
+    QCOMPARE(notices.size(), 6);
+    QVERIFY2(notices[4].contains(QStringLiteral("Ev 4")), qPrintable(notices[4]));
+    QCOMPARE(notices[5],
+        QStringLiteral("D'autres événements de l'agenda sont omis pour les mêmes raisons."));
 }
 
 // Every event of a crowded week comes back; the drawing clips them, not the reader.
