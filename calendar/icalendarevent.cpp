@@ -172,26 +172,6 @@ qint64 seconds(const icaldurationtype &d)
     return d.is_neg ? -length : length;
 }
 
-// The seconds of one period of a rule's frequency on the wall clock, for the frequencies whose
-// periods all last the same; 0 for months and years.
-qint64 frequencySeconds(icalrecurrencetype_frequency frequency)
-{
-    switch (frequency) {
-    case ICAL_SECONDLY_RECURRENCE:
-        return 1;
-    case ICAL_MINUTELY_RECURRENCE:
-        return 60;
-    case ICAL_HOURLY_RECURRENCE:
-        return 3600;
-    case ICAL_DAILY_RECURRENCE:
-        return Day;
-    case ICAL_WEEKLY_RECURRENCE:
-        return 7 * Day;
-    default:
-        return 0;
-    }
-}
-
 // The seconds between two instances of a rule that only repeats every so many seconds,
 // minutes, hours, days or weeks (no BY part): its instances are then counted on the wall clock,
 // as libical steps them. 0 for any other rule.
@@ -815,6 +795,24 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
         events = std::move(kept);
     }
     return {};
+}
+
+qint64 frequencySeconds(icalrecurrencetype_frequency frequency)
+{
+    switch (frequency) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return Day;
+    case ICAL_WEEKLY_RECURRENCE:
+        return 7 * Day;
+    default:
+        return 0;
+    }
 }
 
 // libical takes the offset after the change both in a gap and in a repeated hour: an hour off

@@ -177,4 +177,8 @@ QString readEvents(const std::vector<Calendar> &calendars, std::vector<Event> &e
 // 3.3.5).
 qint64 momentIn(const icaltimezone *zone, Wall wall);
 
+// The seconds of one period of a rule's frequency on the wall clock, for the frequencies whose
+// periods all last the same; 0 for months and years.
+qint64 frequencySeconds(icalrecurrencetype_frequency frequency);
+
 } // namespace Ics

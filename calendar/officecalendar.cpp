@@ -189,22 +189,9 @@ LeftOut placePlain(const Event &event, const RuleReach &reach, Placing &placing)
 qint64 periodOf(const icalrecurrencetype &rule)
 {
     const qint64 interval = std::max<qint64>(1, rule.interval);
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        return interval;
-    case ICAL_MINUTELY_RECURRENCE:
-        return 60 * interval;
-    case ICAL_HOURLY_RECURRENCE:
-        return 3600 * interval;
-    case ICAL_DAILY_RECURRENCE:
-        return Day * interval;
-    case ICAL_WEEKLY_RECURRENCE:
-        return 7 * Day * interval;
-    case ICAL_MONTHLY_RECURRENCE:
-        return 28 * Day * interval;
-    default:
-        return 365 * Day * interval;
-    }
+    if (const qint64 seconds = frequencySeconds(rule.freq))
+        return seconds * interval;
+    return (rule.freq == ICAL_MONTHLY_RECURRENCE ? 28 : 365) * Day * interval;
 }
 
 // The rule's iterator made anew, started at `from` when the event begins before it, and given
