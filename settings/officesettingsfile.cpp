@@ -350,10 +350,8 @@ TOfficeDefaults ReadSystemSettings(const QString &path)
         }
         iniPath = copy.fileName();
     }
-    TSettingsRead read
-        = readValues(path, locks.File, iniPath, TOfficeSettings {}, [](const QString &) {
-              return false;
-          });
+    TSettingsRead read = readValues(
+        path, locks.File, iniPath, TOfficeSettings {}, [](const QString &) { return false; });
     office.Settings = read.Settings;
     office.Problems = read.Problems;
     for (const char *key : kKeys) {
