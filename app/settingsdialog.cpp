@@ -346,9 +346,13 @@ void TSettingsDialog::showDuplexChoice()
         QStringLiteral("comme l'imprimante"), QStringLiteral("recto verso") };
     const QString words = described[int(m_duplex->checkState())];
     m_duplex->setAccessibleName(FrenchSpacing(QStringLiteral("Recto verso : %1").arg(words)));
-    m_duplex->setAccessibleDescription(m_duplex->checkState() == Qt::PartiallyChecked
-            ? QStringLiteral("Le planning est imprimé comme l'imprimante le fait par défaut")
-            : QString());
+    QString description = m_duplex->checkState() == Qt::PartiallyChecked
+        ? QStringLiteral("Le planning est imprimé comme l'imprimante le fait par défaut")
+        : QString();
+    if (isLocked(m_duplex))
+        description = description.isEmpty() ? kLockedNote
+                                            : kLockedNote + QStringLiteral(". ") + description;
+    m_duplex->setAccessibleDescription(description);
 }
 
 void TSettingsDialog::showDay(int day)
@@ -438,8 +442,12 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     if (!m_listed) {
         m_listed = true;
         chainTabs();
-        // The window opens at its first field, whatever the chain now starts with.
-        m_slot->setFocus(Qt::OtherFocusReason);
+        // The window opens at its first field, whatever the chain now starts with; the first
+        // the user may change when the office locks it.
+        QWidget *first = m_slot;
+        for (int i = 0; i < 100 && first && !first->isEnabled(); ++i)
+            first = first->nextInFocusChain();
+        (first && first->isEnabled() ? first : m_slot)->setFocus(Qt::OtherFocusReason);
         fitToContent();
         QTimer::singleShot(0, this, [this] { RunHandler([this] { listQueues(); }); });
     }

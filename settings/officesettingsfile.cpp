@@ -438,14 +438,19 @@ TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const
         else
             bad(kHours, *value, FirstHoursRule());
     }
-    if (const auto value = text(kZone); value && !value->isEmpty()) {
+    // Present but empty: none, in place of the office's zone.
+    if (const auto value = text(kZone); value && value->isEmpty())
+        s.Zone = THolidayZone::None;
+    else if (value) {
         if (const auto zone = HolidayZoneFromName(*value))
             s.Zone = *zone;
         else
             bad(kZone, *value, QStringLiteral("une zone parmi ") + HolidayZoneNames());
     }
-    // Empty or "aucune", like an absent key: no school holidays on the sheet.
-    if (const auto value = text(kSchoolZone); value && !value->isEmpty() && !IsNoZone(*value)) {
+    // Empty or "aucune": no school holidays on the sheet, even where the office shows some.
+    if (const auto value = text(kSchoolZone); value && (value->isEmpty() || IsNoZone(*value)))
+        s.SchoolZone.reset();
+    else if (value) {
         if (const auto zone = SchoolZoneFromName(*value))
             s.SchoolZone = *zone;
         else
@@ -480,7 +485,9 @@ TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const
     }
     // A printer that was named is kept even when it cannot be one: printing then stops with an
     // error naming it, where the default printer would print the planning somewhere else.
-    if (const auto value = text(kPrinter); value && !value->isEmpty()) {
+    if (const auto value = text(kPrinter); value && value->isEmpty())
+        s.PrinterName.clear();
+    else if (value) {
         s.PrinterName = *value;
         if (!IsPrinterName(*value))
             bad(kPrinter, *value,
@@ -494,8 +501,10 @@ TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const
         if (s.PrinterName.isEmpty() && line.startsWith(QLatin1String("printer ")))
             s.PrinterName = line;
     }
-    // Empty, like an absent key: the printer's own default.
-    if (const auto value = text(kDuplex); value && !value->isEmpty()) {
+    // Empty: the printer's own default, even where the office chose the sides.
+    if (const auto value = text(kDuplex); value && value->isEmpty())
+        s.Duplex.reset();
+    else if (value) {
         if (const auto on = parseBool(*value))
             s.Duplex = *on;
         else
