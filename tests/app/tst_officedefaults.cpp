@@ -135,6 +135,18 @@ void TestOfficeDefaults::readsBothFiles_data()
         << QByteArray("[planning]\nslot=15\n[printing]\nduplex=false\n")
         << "slot=20 hours=8 zone= duplex=yes calendar="
         << PlanningKeys + QStringList { "printing/printer", "printing/duplex" } << QStringList();
+    QTest::newRow("the manual's example, comments after the marks")
+        << QByteArray("[planning]\n"
+                      "slot[$i]=20              ; imposée à tous les postes\n"
+                      "zone=alsace-moselle      ; proposée\n"
+                      "calendar=\"/srv/cabinet/agenda.ics\"\n"
+                      "[printing][$i]           ; imprimante et recto verso imposés\n"
+                      "printer=Accueil\n"
+                      "duplex=true\n")
+        << QByteArray("[planning]\nslot=15\nzone=\n[printing]\nduplex=false\n")
+        << "slot=20 hours=8 zone= duplex=yes calendar=/srv/cabinet/agenda.ics"
+        << QStringList { "planning/slot", "printing/printer", "printing/duplex" }
+        << QStringList();
     QTest::newRow("a mark in a comment or a quoted value locks nothing")
         << QByteArray("; slot[$i]=30\n[planning]\ncalendar=\"/srv/a[$i]=b;c.ics\"\n")
         << QByteArray("[planning]\nslot=15\n")
