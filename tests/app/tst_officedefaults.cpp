@@ -65,7 +65,10 @@ private slots:
 private:
     TestEnvironment env;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString userPath() const { return m_dir->filePath(QStringLiteral("home/tempadix/tempadix.conf")); }
+    QString userPath() const
+    {
+        return m_dir->filePath(QStringLiteral("home/tempadix/tempadix.conf"));
+    }
     QString systemPath(const QString &folder = QStringLiteral("xdg")) const
     {
         return m_dir->filePath(folder + QStringLiteral("/tempadix/tempadix.conf"));
@@ -122,9 +125,9 @@ void TestOfficeDefaults::readsBothFiles_data()
         << "slot=30 hours=8 zone= duplex= calendar=" << QStringList { "planning/slot" }
         << QStringList();
     QTest::newRow("a locked key with blanks around its mark")
-        << QByteArray("[printing]\nduplex[$i] = true\n")
-        << QByteArray("[printing]\nduplex=false\n") << "slot=20 hours=8 zone= duplex=yes calendar="
-        << QStringList { "printing/duplex" } << QStringList();
+        << QByteArray("[printing]\nduplex[$i] = true\n") << QByteArray("[printing]\nduplex=false\n")
+        << "slot=20 hours=8 zone= duplex=yes calendar=" << QStringList { "printing/duplex" }
+        << QStringList();
     // A key the office leaves unset in a locked group is locked at its built-in value.
     QTest::newRow("a locked group")
         << QByteArray("[planning][$i]\nslot=30\n[printing]\nduplex=true\n")
@@ -145,8 +148,7 @@ void TestOfficeDefaults::readsBothFiles_data()
                       "duplex=true\n")
         << QByteArray("[planning]\nslot=15\nzone=\n[printing]\nduplex=false\n")
         << "slot=20 hours=8 zone= duplex=yes calendar=/srv/cabinet/agenda.ics"
-        << QStringList { "planning/slot", "printing/printer", "printing/duplex" }
-        << QStringList();
+        << QStringList { "planning/slot", "printing/printer", "printing/duplex" } << QStringList();
     QTest::newRow("a mark in a comment or a quoted value locks nothing")
         << QByteArray("; slot[$i]=30\n[planning]\ncalendar=\"/srv/a[$i]=b;c.ics\"\n")
         << QByteArray("[planning]\nslot=15\n")
@@ -196,8 +198,8 @@ void TestOfficeDefaults::readsBothFiles()
     QCOMPARE(gotLocked, locked);
     const QString warning = read.Warning();
     for (QString problem : problems) {
-        problem.replace(QStringLiteral("%system"), systemPath()).replace(
-            QStringLiteral("%user"), userPath());
+        problem.replace(QStringLiteral("%system"), systemPath())
+            .replace(QStringLiteral("%user"), userPath());
         QVERIFY2(FrenchSpacing(warning).contains(problem), qPrintable(warning));
     }
     if (problems.isEmpty())
@@ -214,8 +216,7 @@ void TestOfficeDefaults::firstFolderWithAFileWins_data()
     QTest::addColumn<QString>("expected"); // the folder whose file is read; empty: none
 
     QTest::newRow("the first that has one") << "%/a:%/b:%/c" << QStringList { "b", "c" } << "b";
-    QTest::newRow("the first of two that have one") << "%/a:%/b" << QStringList { "a", "b" }
-                                                    << "a";
+    QTest::newRow("the first of two that have one") << "%/a:%/b" << QStringList { "a", "b" } << "a";
     QTest::newRow("relative folders ignored") << "a:%/b" << QStringList { "a", "b" } << "b";
     QTest::newRow("empty entries skipped") << "::%/b:" << QStringList { "b" } << "b";
     QTest::newRow("none has one") << "%/a:%/b" << QStringList() << QString();
@@ -239,9 +240,12 @@ void TestOfficeDefaults::unreadableSystemFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("a folder") << "folder" << "le fichier n'a pas pu être lu (c'est un dossier)";
-    QTest::newRow("too large") << "large" << "le fichier est trop grand";
-    QTest::newRow("no permission") << "unreadable" << "le fichier n'a pas pu être lu";
+    QTest::newRow("a folder") << "folder"
+                              << "le fichier n'a pas pu être lu (c'est un dossier)";
+    QTest::newRow("too large") << "large"
+                               << "le fichier est trop grand";
+    QTest::newRow("no permission") << "unreadable"
+                                   << "le fichier n'a pas pu être lu";
 }
 
 // Said once, ignored, and the user's own file still read: the program starts all the same.
