@@ -537,6 +537,23 @@ TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const
         result.Problems << QStringLiteral("%1 ; le %2 garde les réglages d'origine")
                                .arg(fault.Reason, WeekdayFrenchName(fault.Day));
     }
+    // A day's given values win over its others, which may be the office's locked ones: such
+    // a day keeps the office's whole day instead, the lock being the office's decision.
+    const bool openingLocked = skipped(QLatin1String(kOpening));
+    const bool breaksLocked = skipped(QLatin1String(kBreaks));
+    const bool closedLocked = skipped(QLatin1String(kClosed));
+    for (size_t day = 0; day < 7; ++day) {
+        const TWeekdayHours &office = base.Week[day];
+        TWeekdayHours &mine = s.Week[day];
+        if ((openingLocked && mine.opening != office.opening)
+            || (breaksLocked && mine.breaks != office.breaks)
+            || (closedLocked && mine.closed != office.closed)) {
+            mine = office;
+            result.Problems << QStringLiteral("le %1 contredit les réglages fixés par le cabinet "
+                                              "et garde les siens")
+                                   .arg(WeekdayFrenchName(int(day)));
+        }
+    }
 
     // Named once each, with the value QSettings keeps: the last one.
     // Not a structured binding: clang before 16 cannot capture one in the lambda.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -22,12 +23,17 @@ namespace {
 // The values that differ between the rows, in one line.
 QString describe(const TOfficeSettings &s)
 {
-    return QStringLiteral("slot=%1 hours=%2 zone=%3 duplex=%4 calendar=%5")
-        .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
-            !s.Duplex       ? QString()
-                : *s.Duplex ? QStringLiteral("yes")
-                            : QStringLiteral("no"),
-            s.Calendar);
+    QString text = QStringLiteral("slot=%1 hours=%2 zone=%3 duplex=%4 calendar=%5")
+                       .arg(s.Slot, FirstHoursText(s.FirstHours), HolidayZoneName(s.Zone),
+                           !s.Duplex       ? QString()
+                               : *s.Duplex ? QStringLiteral("yes")
+                                           : QStringLiteral("no"),
+                           s.Calendar);
+    if (const QString opening = FormatOpening(s.Week); !opening.isEmpty())
+        text += QStringLiteral(" opening=") + opening;
+    if (const QString breaks = FormatBreaks(s.Week); !breaks.isEmpty())
+        text += QStringLiteral(" breaks=") + breaks;
+    return text;
 }
 
 const QString Builtin = QStringLiteral("slot=20 hours=8 zone= duplex= calendar=");
@@ -149,6 +155,16 @@ void TestOfficeDefaults::readsBothFiles_data()
         << QByteArray("[planning]\nslot=15\nzone=\n[printing]\nduplex=false\n")
         << "slot=20 hours=8 zone= duplex=yes calendar=/srv/cabinet/agenda.ics"
         << QStringList { "planning/slot", "printing/printer", "printing/duplex" } << QStringList();
+    // The user's breaks would win over the day's opening hours: not over locked ones.
+    QTest::newRow("a day whose user values contradict the office's locked ones keeps the office's")
+        << QByteArray("[planning]\nopening[$i]=lun-ven=8:00-12:00\n")
+        << QByteArray("[planning]\nbreaks=lun=14:00-15:00,mar=9:00-9:30\n")
+        << "slot=20 hours=8 zone= duplex= calendar= opening=lun-ven=8:00-12:00 "
+           "breaks=mar=9:00-9:30"
+        << QStringList { "planning/opening" }
+        << QStringList {
+               "le lundi contredit les réglages fixés par le cabinet et garde les siens"
+           };
     QTest::newRow("a mark in a comment or a quoted value locks nothing")
         << QByteArray("; slot[$i]=30\n[planning]\ncalendar=\"/srv/a[$i]=b;c.ics\"\n")
         << QByteArray("[planning]\nslot=15\n")
@@ -349,7 +365,9 @@ void TestOfficeDefaults::saveNeverWritesALockedKey()
 
 void TestOfficeDefaults::dialogShowsLockedFieldsReadOnly()
 {
-    write(systemPath(), "[planning]\nslot[$i]=30\nzone=57\n[printing][$i]\nduplex=true\n");
+    write(systemPath(),
+        "[planning]\nslot[$i]=30\nzone=57\nbreaks[$i]=lun-ven=12:00-14:00\n[printing][$i]\n"
+        "duplex=true\n");
     write(userPath(), "[planning]\nslot=15\n");
     TForm1 form;
     form.show();
@@ -384,10 +402,26 @@ void TestOfficeDefaults::dialogShowsLockedFieldsReadOnly()
             qPrintable(field->accessibleDescription()));
     }
     QVERIFY(zone->isEnabled());
-    const QList<QLabel *> notes = dialog->findChildren<QLabel *>(QStringLiteral("lockedNote"));
-    QCOMPARE(notes.size(), 3); // the slot, the printer and the sides
-    for (QLabel *note : notes)
+    // Typed fields stay in Tab's reach, read-only.
+    QLineEdit *mondayBreaks = nullptr;
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+        if (edit->accessibleName() == QStringLiteral("Pauses du lundi"))
+            mondayBreaks = edit;
+    }
+    QVERIFY(mondayBreaks);
+    QVERIFY(mondayBreaks->isReadOnly() && mondayBreaks->isEnabled());
+    QCOMPARE(mondayBreaks->text(), QStringLiteral("12:00-14:00"));
+    QCOMPARE(mondayBreaks->toolTip(), QStringLiteral("Réglé par le cabinet"));
+    QStringList notes;
+    for (QLabel *note : dialog->findChildren<QLabel *>(QStringLiteral("lockedNote"))) {
         QVERIFY(note->isVisible());
+        notes << note->text();
+    }
+    notes.sort();
+    // The slot, the week's column, the printer and the sides.
+    QCOMPARE(notes,
+        QStringList({ "Réglé par le cabinet", "Réglé par le cabinet", "Réglé par le cabinet",
+            "Réglé par le cabinet\u00a0: pauses" }));
 
     zone->setCurrentIndex(0);
     QTest::keyClick(dialog, Qt::Key_Return);
