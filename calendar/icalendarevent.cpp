@@ -172,6 +172,26 @@ qint64 seconds(const icaldurationtype &d)
     return d.is_neg ? -length : length;
 }
 
+// The seconds of one period of a rule's frequency on the wall clock, for the frequencies whose
+// periods all last the same; 0 for months and years.
+qint64 frequencySeconds(icalrecurrencetype_frequency frequency)
+{
+    switch (frequency) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return 1;
+    case ICAL_MINUTELY_RECURRENCE:
+        return 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return Day;
+    case ICAL_WEEKLY_RECURRENCE:
+        return 7 * Day;
+    default:
+        return 0;
+    }
+}
+
 // The seconds between two instances of a rule that only repeats every so many seconds,
 // minutes, hours, days or weeks (no BY part): its instances are then counted on the wall clock,
 // as libical steps them. 0 for any other rule.
@@ -182,26 +202,9 @@ qint64 plainStep(const icalrecurrencetype &rule)
         || !none(rule.by_month_day) || !none(rule.by_year_day) || !none(rule.by_week_no)
         || !none(rule.by_month) || !none(rule.by_set_pos) || rule.interval < 1)
         return 0;
-    qint64 unit = 0;
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        unit = 1;
-        break;
-    case ICAL_MINUTELY_RECURRENCE:
-        unit = 60;
-        break;
-    case ICAL_HOURLY_RECURRENCE:
-        unit = 3600;
-        break;
-    case ICAL_DAILY_RECURRENCE:
-        unit = Day;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        unit = 7 * Day;
-        break;
-    default:
+    const qint64 unit = frequencySeconds(rule.freq);
+    if (unit == 0)
         return 0;
-    }
     return unit * rule.interval;
 }
 
@@ -320,26 +323,9 @@ qint64 patternPeriod(const icalrecurrencetype &rule)
         if (icalrecurrencetype_day_position(rule.by_day[i]) != 0)
             return 0;
     }
-    qint64 unit = 0;
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        unit = 1;
-        break;
-    case ICAL_MINUTELY_RECURRENCE:
-        unit = 60;
-        break;
-    case ICAL_HOURLY_RECURRENCE:
-        unit = 3600;
-        break;
-    case ICAL_DAILY_RECURRENCE:
-        unit = Day;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        unit = 7 * Day;
-        break;
-    default:
+    const qint64 unit = frequencySeconds(rule.freq);
+    if (unit == 0)
         return 0;
-    }
     const qint64 cycle = has(rule.by_day) ? 7 * Day
         : has(rule.by_hour)               ? Day
         : has(rule.by_minute)             ? 3600
