@@ -65,10 +65,13 @@ void PrepareBatchRun()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-int RunBatch(const TCommandLine &commandLine, const TSettingsRead &saved)
+int RunBatch(const TCommandLine &given, const TSettingsRead &saved)
 {
     if (const QString warning = saved.Warning(); !warning.isEmpty())
         printError(warning);
+    TCommandLine commandLine = given;
+    for (const QString &dropped : DropLockedOptions(commandLine, saved.Office))
+        printError(dropped);
     const TOfficeSettings &settings = saved.Settings;
     // While a printing run talks to the spooler, a signal that would end it (Ctrl+C, a closed
     // terminal, kill) is taken as a request to end: the job that the spooler already holds is

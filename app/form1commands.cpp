@@ -246,9 +246,12 @@ void TForm1::SettingsClick()
     // The printer object is replaced on saving: not while a job is using it.
     RefuseDuringJob();
     const QString path = SettingsFilePath();
-    auto *dialog = new TSettingsDialog(ReadSettings(path).Settings, this);
+    // Read again: the administrator may have changed the office's values since the start.
+    const TOfficeDefaults office = ReadSystemSettings(SystemSettingsFilePath());
+    auto *dialog = new TSettingsDialog(ReadSettings(path, office).Settings, this, office.Locked);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->SettingsFile = path;
+    dialog->Defaults = office.Settings;
     // The window takes the new values at once; the date stays where it is.
     const auto take = [this](const TOfficeSettings &settings) {
         ApplySettings(*this, settings);
@@ -257,16 +260,16 @@ void TForm1::SettingsClick()
     // Only what the user changed is written: the file may hold more than the dialog shows
     // (comments, keys of a newer version) and may have been changed since it opened.
     dialog->OnSave
-        = [this, path, take](const TOfficeSettings &shown, const TOfficeSettings &edited) {
+        = [this, path, office, take](const TOfficeSettings &shown, const TOfficeSettings &edited) {
               RefuseDuringJob();
-              const TSettingsChange change = WriteChangedSettings(path, shown, edited);
+              const TSettingsChange change = WriteChangedSettings(path, shown, edited, office);
               take(change.Settings);
               return change.Notice();
           };
-    dialog->OnReset = [this, path, take] {
+    dialog->OnReset = [this, path, office, take] {
         RefuseDuringJob();
         RemoveSettings(path);
-        take(TOfficeSettings {});
+        take(office.Settings);
     };
     dialog->open();
 }

@@ -12,8 +12,12 @@
 class TForm1;
 struct TCommandLine;
 
-// What a run starts from: the settings file, unless the command line says to leave it unread.
+// What a run starts from: the office's system file, then the user's settings file over it,
+// unless the command line says to leave the user's unread. The office's locks hold either way.
 TSettingsRead ReadStartSettings(const TCommandLine &commandLine);
+// Takes out of the command line the options that would change a setting the office locks, and
+// gives a French line naming each one, for standard error.
+QStringList DropLockedOptions(TCommandLine &commandLine, const TOfficeDefaults &office);
 // The window's start: its settings, the command line's presets over them and the printer they
 // choose; a warning about the file is shown in a box once the window is up.
 void StartWindow(TForm1 &form, const TCommandLine &commandLine, const TSettingsRead &saved);

@@ -53,9 +53,14 @@ public:
     }
 };
 
+// Said of every field the office's system file locks: the user knows whom to ask.
+const QString kLockedNote = QStringLiteral("Réglé par le cabinet");
+
 } // namespace
 
-TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *parent) : QDialog(parent)
+TSettingsDialog::TSettingsDialog(
+    const TOfficeSettings &settings, QWidget *parent, const QStringList &locked)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Réglages — Tempadix"));
 
@@ -144,8 +149,10 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     m_calendarDetails->addItem(
         FrenchSpacing(QStringLiteral("« Occupé » seulement, sans les titres")),
         int(TCalendarDetails::BusyOnly));
-    connect(m_calendar, &TCalendarField::PathChanged, this,
-        [this] { m_calendarDetails->setEnabled(!m_calendar->Path().isEmpty()); });
+    connect(m_calendar, &TCalendarField::PathChanged, this, [this] {
+        m_calendarDetails->setEnabled(
+            !isLocked(m_calendarDetails) && !m_calendar->Path().isEmpty());
+    });
 
     m_weekNumbers = new QComboBox(this);
     m_weekNumbers->addItem(FrenchSpacing(QStringLiteral(
@@ -240,9 +247,11 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
     // them no selection to read): there the choice is its description, which they read with
     // its name as the list gets the focus; later, it would be said twice.
     const auto lists = { m_zone, m_schoolZone, m_calendarDetails, m_weekNumbers, m_printer };
-    const auto describe = [](QComboBox *list) {
+    const auto describe = [this](QComboBox *list) {
         if (QT_VERSION < QT_VERSION_CHECK(6, 5, 0))
-            list->setAccessibleDescription(list->currentText());
+            list->setAccessibleDescription(isLocked(list)
+                    ? FrenchSpacing(kLockedNote + QStringLiteral(" : ") + list->currentText())
+                    : list->currentText());
     };
     for (QComboBox *list : lists) {
         const auto tell = [this, list, describe] {
@@ -252,6 +261,7 @@ TSettingsDialog::TSettingsDialog(const TOfficeSettings &settings, QWidget *paren
         };
         connect(list, &QComboBox::currentIndexChanged, this, tell);
     }
+    lock(form, locked);
     auto *fields = new QWidget;
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
@@ -301,7 +311,7 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
     m_calendar->SetPath(settings.Calendar);
     m_calendarDetails->setCurrentIndex(m_calendarDetails->findData(int(settings.CalendarDetails)));
-    m_calendarDetails->setEnabled(!settings.Calendar.isEmpty());
+    m_calendarDetails->setEnabled(!isLocked(m_calendarDetails) && !settings.Calendar.isEmpty());
     if (m_printer->count() == 0)
         m_printer->addItem(QStringLiteral("Imprimante par défaut du système"), QString());
     // A saved queue is offered before the spooler has answered, and even when it no longer
@@ -336,9 +346,13 @@ void TSettingsDialog::showDuplexChoice()
         QStringLiteral("comme l'imprimante"), QStringLiteral("recto verso") };
     const QString words = described[int(m_duplex->checkState())];
     m_duplex->setAccessibleName(FrenchSpacing(QStringLiteral("Recto verso : %1").arg(words)));
-    m_duplex->setAccessibleDescription(m_duplex->checkState() == Qt::PartiallyChecked
-            ? QStringLiteral("Le planning est imprimé comme l'imprimante le fait par défaut")
-            : QString());
+    QString description = m_duplex->checkState() == Qt::PartiallyChecked
+        ? QStringLiteral("Le planning est imprimé comme l'imprimante le fait par défaut")
+        : QString();
+    if (isLocked(m_duplex))
+        description = description.isEmpty() ? kLockedNote
+                                            : kLockedNote + QStringLiteral(". ") + description;
+    m_duplex->setAccessibleDescription(description);
 }
 
 void TSettingsDialog::showDay(int day)
@@ -372,6 +386,8 @@ void TSettingsDialog::showDay(int day)
         meaning = QStringLiteral("le créneau de ") + hour;
     }
     m_breaks[day]->setPlaceholderText(hint);
+    if (isLocked(m_breaks[day]))
+        return;
     m_breaks[day]->setToolTip(
         FrenchSpacing(QStringLiteral("Par exemple 12:30-14:00 ou 12:00-13:00+16:00-16:30 ; "
                                      "« aucune » : pas de pause ; vide : %1")
@@ -426,8 +442,12 @@ void TSettingsDialog::showEvent(QShowEvent *event)
     if (!m_listed) {
         m_listed = true;
         chainTabs();
-        // The window opens at its first field, whatever the chain now starts with.
-        m_slot->setFocus(Qt::OtherFocusReason);
+        // The window opens at its first field, whatever the chain now starts with; the first
+        // the user may change when the office locks it.
+        QWidget *first = m_slot;
+        for (int i = 0; i < 100 && first && !first->isEnabled(); ++i)
+            first = first->nextInFocusChain();
+        (first && first->isEnabled() ? first : m_slot)->setFocus(Qt::OtherFocusReason);
         fitToContent();
         QTimer::singleShot(0, this, [this] { RunHandler([this] { listQueues(); }); });
     }
@@ -624,9 +644,11 @@ void TSettingsDialog::save()
 void TSettingsDialog::reset()
 {
     // The saved settings go for good: the user confirms first, and Enter alone does not.
+    const QString which = Defaults == TOfficeSettings {}
+        ? QStringLiteral("Rétablir les réglages d'origine ?")
+        : QStringLiteral("Rétablir les réglages du cabinet ?");
     QMessageBox question(QMessageBox::Question, windowTitle(),
-        FrenchSpacing(
-            QStringLiteral("Rétablir les réglages d'origine ? Le fichier « %1 » sera supprimé."))
+        FrenchSpacing(which + QStringLiteral(" Le fichier « %1 » sera supprimé."))
             .arg(QDir::toNativeSeparators(SettingsFile)),
         QMessageBox::NoButton, this);
     question.setTextFormat(Qt::PlainText);
@@ -640,6 +662,91 @@ void TSettingsDialog::reset()
         return;
     if (OnReset)
         OnReset();
-    showSettings(TOfficeSettings {});
+    showSettings(Defaults);
     accept();
+}
+
+void TSettingsDialog::lock(QFormLayout *form, const QStringList &locked)
+{
+    // Each setting with its fields and the row its note goes under: the week's values share
+    // one row, where the note names the columns.
+    struct Setting {
+        const char *key;
+        QList<QWidget *> fields;
+        QString column;
+    };
+    const auto days = [](const auto &fields, const auto &more) {
+        QList<QWidget *> all;
+        for (int i = 0; i < 7; ++i) {
+            all << fields[i];
+            if (static_cast<const void *>(&more) != static_cast<const void *>(&fields))
+                all << more[i];
+        }
+        return all;
+    };
+    const Setting settings[] = {
+        { SettingsKeySlot, { m_slot }, {} },
+        { SettingsKeyHours, days(m_hours, m_hours), QStringLiteral("début") },
+        { SettingsKeyOpening, days(m_opens, m_closes), QStringLiteral("ouverture et fermeture") },
+        { SettingsKeyBreaks, days(m_breaks, m_breaks), QStringLiteral("pauses") },
+        { SettingsKeyClosed, days(m_closed, m_closed), QStringLiteral("jours fermés") },
+        { SettingsKeyZone, { m_zone }, {} },
+        { SettingsKeyHolidayNames, { m_holidayNames }, {} },
+        { SettingsKeySchoolZone, { m_schoolZone }, {} },
+        { SettingsKeyCalendar, { m_calendar }, {} },
+        { SettingsKeyCalendarDetails, { m_calendarDetails }, {} },
+        { SettingsKeyWeekNumbers, { m_weekNumbers }, {} },
+        { SettingsKeyPrinter, { m_printer }, {} },
+        { SettingsKeyDuplex, { m_duplex }, {} },
+    };
+    // The note's row after each field's row, from the last so that the rows found stay put.
+    QList<std::pair<int, QString>> notes;
+    QStringList weekColumns;
+    for (const Setting &setting : settings) {
+        if (!locked.contains(QLatin1String(setting.key)))
+            continue;
+        for (QWidget *field : setting.fields) {
+            m_locked.insert(field);
+            // Typed fields stay in Tab's reach and readable; lists and boxes have no such
+            // state and are greyed, which screen readers still read with their description.
+            if (auto *edit = qobject_cast<QLineEdit *>(field))
+                edit->setReadOnly(true);
+            else if (auto *spin = qobject_cast<QSpinBox *>(field))
+                spin->setReadOnly(true);
+            else
+                field->setEnabled(false);
+            field->setToolTip(kLockedNote);
+            field->setAccessibleDescription(kLockedNote);
+        }
+        if (!setting.column.isEmpty()) {
+            weekColumns << setting.column;
+            continue;
+        }
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(setting.fields.first(), &row, &role);
+        notes.append({ row, kLockedNote });
+    }
+    if (!weekColumns.isEmpty()) {
+        int row = -1;
+        for (int r = 0; r < form->rowCount() && row < 0; ++r) {
+            if (QLayoutItem *item = form->itemAt(r, QFormLayout::FieldRole);
+                item && item->layout() && item->layout()->indexOf(m_hours[0]) >= 0)
+                row = r;
+        }
+        notes.append({ row,
+            FrenchSpacing(
+                kLockedNote + QStringLiteral(" : ") + weekColumns.join(QStringLiteral(", "))) });
+    }
+    std::sort(
+        notes.begin(), notes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[row, text] : notes) {
+        if (row < 0)
+            continue;
+        auto *note = new QLabel(text, this);
+        note->setObjectName(QStringLiteral("lockedNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        form->insertRow(row + 1, QString(), note);
+    }
 }

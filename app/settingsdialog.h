@@ -4,11 +4,14 @@
 #include "officesettings.h"
 
 #include <QDialog>
+#include <QSet>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
 class TCalendarField;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -21,7 +24,9 @@ class TSettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TSettingsDialog(const TOfficeSettings &settings, QWidget *parent = nullptr);
+    // `locked`: the keys the office locks ("planning/slot"), shown and not editable.
+    explicit TSettingsDialog(
+        const TOfficeSettings &settings, QWidget *parent = nullptr, const QStringList &locked = {});
 
     // The values as the dialog shows them; nothing when one of them is not a value.
     std::optional<TOfficeSettings> Settings() const;
@@ -36,6 +41,8 @@ public:
     std::function<void()> OnReset;
     // The settings file that Rétablir deletes, named in its question.
     QString SettingsFile;
+    // What Rétablir shows: the office's values, the built-in ones where it sets none.
+    TOfficeSettings Defaults;
 
     // How long the spooler may take to list its queues.
     int QueueTimeout = 10000;
@@ -63,6 +70,9 @@ private:
     void listQueues();
     void save();
     void reset();
+    // Makes the fields of the keys the office locks read-only, each with a note under its row.
+    void lock(QFormLayout *form, const QStringList &locked);
+    bool isLocked(const QWidget *field) const { return m_locked.contains(field); }
 
     QComboBox *m_slot;
     // The week table, Monday first: first hour, opening, closing, breaks, closed.
@@ -87,4 +97,5 @@ private:
     bool m_listed = false;
     // What the fields said when the dialog opened.
     TOfficeSettings m_shown;
+    QSet<const QWidget *> m_locked;
 };

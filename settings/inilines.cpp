@@ -175,3 +175,52 @@ QByteArray SetIniValues(const QByteArray &file, const QList<TIniValue> &values)
     }
     return data;
 }
+
+bool TIniLocks::Locks(const QByteArray &section, const QByteArray &key) const
+{
+    return Everything || Sections.contains(section) || Keys.contains(fullKey(section, key));
+}
+
+TIniLocks TakeIniLocks(const QByteArray &file)
+{
+    static const QByteArray mark = "[$i]";
+    TIniLocks locks;
+    QList<Edit> cuts;
+    QByteArray section;
+    bool beforeSections = true;
+    qsizetype pos = file.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    Line line;
+    while (nextLine(file, pos, line)) {
+        const QByteArray text = file.sliced(line.start, line.end - line.start);
+        if (text.startsWith('[')) {
+            // A mark on its own before any section: the whole file is the office's.
+            if (beforeSections && text.trimmed() == mark) {
+                locks.Everything = true;
+                cuts.append({ line.start, text.size(), {} });
+                continue;
+            }
+            beforeSections = false;
+            const qsizetype close = text.indexOf(']');
+            section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            if (section.compare("general", Qt::CaseInsensitive) == 0)
+                section.clear();
+            // KConfig writes other flags too ("[$i][$e]"); only the lock is ours.
+            if (const qsizetype at = close < 0 ? -1 : text.indexOf(mark, close + 1); at >= 0) {
+                locks.Sections.insert(section);
+                cuts.append({ line.start + at, mark.size(), {} });
+            }
+        } else if (line.equals >= 0) {
+            QByteArray name = file.sliced(line.start, line.equals - line.start);
+            while (!name.isEmpty() && isBlank(name.back()))
+                name.chop(1);
+            if (name.endsWith(mark)) {
+                locks.Keys.insert(fullKey(section, name.chopped(mark.size()).trimmed()));
+                cuts.append({ line.start + name.size() - mark.size(), mark.size(), {} });
+            }
+        }
+    }
+    locks.File = file;
+    for (auto cut = cuts.crbegin(); cut != cuts.crend(); ++cut)
+        locks.File.remove(cut->at, cut->removed);
+    return locks;
+}

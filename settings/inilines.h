@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 
 // One value to put into the file: its section, its key and its text exactly as it is to be
 // written after "=" (already quoted and escaped where it needs to be).
@@ -21,3 +22,21 @@ struct TIniValue {
 // are split as QSettings splits them: a quoted value and a backslash at a line's end go on to
 // the next line, a ";" outside quotes starts a comment.
 QByteArray SetIniValues(const QByteArray &file, const QList<TIniValue> &values);
+
+// What an administrator's file locks, in KConfig's notation: "[section][$i]" locks the whole
+// section, "key[$i]=value" one key; "[$i]" alone before the first section locks every key.
+struct TIniLocks {
+    // The file without its lock marks, for a reader that does not know them.
+    QByteArray File;
+    bool Everything = false;
+    // Sections as the file spells them ("" for [General] and the lines before any section).
+    QSet<QByteArray> Sections;
+    // "section/key", as QSettings names keys.
+    QSet<QByteArray> Keys;
+
+    bool Locks(const QByteArray &section, const QByteArray &key) const;
+};
+
+// Takes the lock marks out of the file, every other byte kept, lines split as SetIniValues
+// splits them: a mark inside a quoted value or a comment is text, not a lock.
+TIniLocks TakeIniLocks(const QByteArray &file);

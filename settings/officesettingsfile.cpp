@@ -2,6 +2,7 @@
 #include "officesettingsfile.h"
 
 #include "exceptions.h"
+#include "inilines.h"
 #include "outsidefile.h"
 #include "sysutils.h"
 
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -193,7 +195,26 @@ QStringList linesWithoutValue(const QByteArray &bytes)
     return lines;
 }
 
+// Reads the values of a settings file whose bytes are `bytes`, which QSettings reads as the
+// file `iniPath`, over `base`; a key `skipped` says yes to is left unread.
+TSettingsRead readValues(const QString &path, const QByteArray &bytes, const QString &iniPath,
+    const TOfficeSettings &base, const std::function<bool(const QString &)> &skipped);
+
 } // namespace
+
+const char *const SettingsKeySlot = kSlot;
+const char *const SettingsKeyHours = kHours;
+const char *const SettingsKeyZone = kZone;
+const char *const SettingsKeyHolidayNames = kHolidayNames;
+const char *const SettingsKeyWeekNumbers = kWeekNumbers;
+const char *const SettingsKeyPrinter = kPrinter;
+const char *const SettingsKeyDuplex = kDuplex;
+const char *const SettingsKeyOpening = kOpening;
+const char *const SettingsKeyBreaks = kBreaks;
+const char *const SettingsKeyClosed = kClosed;
+const char *const SettingsKeySchoolZone = kSchoolZone;
+const char *const SettingsKeyCalendar = kCalendar;
+const char *const SettingsKeyCalendarDetails = kCalendarDetails;
 
 QString SettingsFilePath()
 {
@@ -285,10 +306,74 @@ bool IsPrinterName(const QString &text)
     });
 }
 
+QString SystemSettingsFilePath()
+{
+    QString folders = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (folders.isEmpty())
+        folders = QStringLiteral("/etc/xdg");
+    for (const QString &folder : folders.split(u':', Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QString path = QDir(folder).filePath(QStringLiteral("tempadix/tempadix.conf"));
+        // A folder or a broken link there is the administrator's file all the same: said, not
+        // passed over for another folder's.
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
+            return path;
+    }
+    return {};
+}
+
+TOfficeDefaults ReadSystemSettings(const QString &path)
+{
+    TOfficeDefaults office;
+    office.Path = path;
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return office;
+    QString problem;
+    const std::optional<QByteArray> bytes = readSettingsBytes(path, problem);
+    if (!bytes) {
+        office.Problems << problem;
+        return office;
+    }
+    // QSettings would take "slot[$i]" for another key and "[planning][$i]" for another
+    // section: it reads a copy without the marks, every value's bytes as the file gives them.
+    const TIniLocks locks = TakeIniLocks(*bytes);
+    QTemporaryFile copy;
+    QString iniPath = path;
+    if (locks.File != *bytes) {
+        if (!copy.open() || copy.write(locks.File) != locks.File.size() || !copy.flush()) {
+            office.Problems << QStringLiteral("le fichier n'a pas pu être lu (%1)")
+                                   .arg(SystemErrorText(copy.errorString()));
+            return office;
+        }
+        iniPath = copy.fileName();
+    }
+    TSettingsRead read = readValues(
+        path, locks.File, iniPath, TOfficeSettings {}, [](const QString &) { return false; });
+    office.Settings = read.Settings;
+    office.Problems = read.Problems;
+    for (const char *key : kKeys) {
+        const QByteArray name(key);
+        const qsizetype slash = name.indexOf('/');
+        if (locks.Locks(name.first(slash), name.sliced(slash + 1)))
+            office.Locked << QLatin1String(key);
+    }
+    return office;
+}
+
 TSettingsRead ReadSettings(const QString &path)
+{
+    return ReadSettings(path, TOfficeDefaults {});
+}
+
+TSettingsRead ReadSettings(const QString &path, const TOfficeDefaults &office)
 {
     TSettingsRead result;
     result.Path = path;
+    result.Office = office;
+    result.Settings = office.Settings;
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
         return result;
@@ -298,9 +383,23 @@ TSettingsRead ReadSettings(const QString &path)
         result.Problems << problem;
         return result;
     }
-
     // QSettings reads the file again by its name; it was checked above as a regular file.
-    const QSettings file(path, QSettings::IniFormat);
+    TSettingsRead read = readValues(path, *bytes, path, office.Settings,
+        [&office](const QString &key) { return office.Locked.contains(key); });
+    read.Office = office;
+    return read;
+}
+
+namespace {
+
+TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const QString &iniPath,
+    const TOfficeSettings &base, const std::function<bool(const QString &)> &skipped)
+{
+    TSettingsRead result;
+    result.Path = path;
+    result.Settings = base;
+    const QByteArray *bytes = &fileBytes;
+    const QSettings file(iniPath, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
         result.Problems << QStringLiteral("le fichier n'est pas un fichier de réglages lisible");
         return result;
@@ -313,7 +412,8 @@ TSettingsRead ReadSettings(const QString &path)
     };
     auto text = [&](const char *key) -> std::optional<QString> {
         const QString name = QLatin1String(key);
-        if (!file.contains(name))
+        // The office's value stands, whatever this file says.
+        if (skipped(name) || !file.contains(name))
             return std::nullopt;
         QString value = rawText(file.value(name)).trimmed();
         if (value.size() > kMaxValueLength) {
@@ -338,14 +438,19 @@ TSettingsRead ReadSettings(const QString &path)
         else
             bad(kHours, *value, FirstHoursRule());
     }
-    if (const auto value = text(kZone); value && !value->isEmpty()) {
+    // Present but empty: none, in place of the office's zone.
+    if (const auto value = text(kZone); value && value->isEmpty())
+        s.Zone = THolidayZone::None;
+    else if (value) {
         if (const auto zone = HolidayZoneFromName(*value))
             s.Zone = *zone;
         else
             bad(kZone, *value, QStringLiteral("une zone parmi ") + HolidayZoneNames());
     }
-    // Empty or "aucune", like an absent key: no school holidays on the sheet.
-    if (const auto value = text(kSchoolZone); value && !value->isEmpty() && !IsNoZone(*value)) {
+    // Empty or "aucune": no school holidays on the sheet, even where the office shows some.
+    if (const auto value = text(kSchoolZone); value && (value->isEmpty() || IsNoZone(*value)))
+        s.SchoolZone.reset();
+    else if (value) {
         if (const auto zone = SchoolZoneFromName(*value))
             s.SchoolZone = *zone;
         else
@@ -380,7 +485,9 @@ TSettingsRead ReadSettings(const QString &path)
     }
     // A printer that was named is kept even when it cannot be one: printing then stops with an
     // error naming it, where the default printer would print the planning somewhere else.
-    if (const auto value = text(kPrinter); value && !value->isEmpty()) {
+    if (const auto value = text(kPrinter); value && value->isEmpty())
+        s.PrinterName.clear();
+    else if (value) {
         s.PrinterName = *value;
         if (!IsPrinterName(*value))
             bad(kPrinter, *value,
@@ -394,8 +501,10 @@ TSettingsRead ReadSettings(const QString &path)
         if (s.PrinterName.isEmpty() && line.startsWith(QLatin1String("printer ")))
             s.PrinterName = line;
     }
-    // Empty, like an absent key: the printer's own default.
-    if (const auto value = text(kDuplex); value && !value->isEmpty()) {
+    // Empty: the printer's own default, even where the office chose the sides.
+    if (const auto value = text(kDuplex); value && value->isEmpty())
+        s.Duplex.reset();
+    else if (value) {
         if (const auto on = parseBool(*value))
             s.Duplex = *on;
         else
@@ -428,6 +537,23 @@ TSettingsRead ReadSettings(const QString &path)
         result.Problems << QStringLiteral("%1 ; le %2 garde les réglages d'origine")
                                .arg(fault.Reason, WeekdayFrenchName(fault.Day));
     }
+    // A day's given values win over its others, which may be the office's locked ones: such
+    // a day keeps the office's whole day instead, the lock being the office's decision.
+    const bool openingLocked = skipped(QLatin1String(kOpening));
+    const bool breaksLocked = skipped(QLatin1String(kBreaks));
+    const bool closedLocked = skipped(QLatin1String(kClosed));
+    for (size_t day = 0; day < 7; ++day) {
+        const TWeekdayHours &office = base.Week[day];
+        TWeekdayHours &mine = s.Week[day];
+        if ((openingLocked && mine.opening != office.opening)
+            || (breaksLocked && mine.breaks != office.breaks)
+            || (closedLocked && mine.closed != office.closed)) {
+            mine = office;
+            result.Problems << QStringLiteral("le %1 contredit les réglages fixés par le cabinet "
+                                              "et garde les siens")
+                                   .arg(WeekdayFrenchName(int(day)));
+        }
+    }
 
     // Named once each, with the value QSettings keeps: the last one.
     // Not a structured binding: clang before 16 cannot capture one in the lambda.
@@ -437,6 +563,8 @@ TSettingsRead ReadSettings(const QString &path)
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
                 [&](const char *known) { return key == QLatin1String(known); }))
             continue; // named below as unknown
+        if (skipped(key))
+            continue; // not read
         result.Problems << QStringLiteral("%1 : donné %2 fois ; la dernière valeur, %3, est gardée")
                                .arg(shownKey(key))
                                .arg(count)
@@ -461,13 +589,34 @@ TSettingsRead ReadSettings(const QString &path)
     return result;
 }
 
-QString TSettingsRead::Warning() const
+} // namespace
+
+QString TOfficeDefaults::Warning() const
 {
     if (Problems.isEmpty())
         return {};
-    QString text = QStringLiteral("Le fichier de réglages « %1 » contient des erreurs ; les "
-                                  "réglages d'origine les remplacent :")
+    // The user cannot mend it: who can is named.
+    QString text = QStringLiteral("Le fichier de réglages du cabinet « %1 » contient des "
+                                  "erreurs ; les réglages d'origine les remplacent :")
                        .arg(QDir::toNativeSeparators(Path));
+    for (const QString &problem : Problems)
+        text += QStringLiteral("\n- ") + problem;
+    text += QStringLiteral("\nSeul l'administrateur de ce poste peut corriger ce fichier.");
+    return text;
+}
+
+QString TSettingsRead::Warning() const
+{
+    QString text = Office.Warning();
+    if (Problems.isEmpty())
+        return text;
+    if (!text.isEmpty())
+        text += QStringLiteral("\n\n");
+    text += QStringLiteral("Le fichier de réglages « %1 » contient des erreurs ; %2 les "
+                           "remplacent :")
+                .arg(QDir::toNativeSeparators(Path),
+                    Office.Path.isEmpty() ? QStringLiteral("les réglages d'origine")
+                                          : QStringLiteral("les réglages du cabinet"));
     for (const QString &problem : Problems)
         text += QStringLiteral("\n- ") + problem;
     text += QStringLiteral("\nLe fichier reste tel quel jusqu'au prochain enregistrement des "

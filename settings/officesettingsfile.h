@@ -40,16 +40,57 @@ struct TOfficeSettings {
     bool operator==(const TOfficeSettings &) const = default;
 };
 
-// What was read from a settings file: every good value, the default for every bad one, and
-// one French line naming each bad value or key.
+// The office's defaults, which an administrator sets for every workstation in a system file of
+// the same format: its good values over the built-in ones, and the keys it locks, which no
+// user's file, dialog or option changes.
+struct TOfficeDefaults {
+    TOfficeSettings Settings;
+    // "planning/slot" and the like, among the keys the program knows.
+    QStringList Locked;
+    QStringList Problems;
+    // The system file read; empty when there is none.
+    QString Path;
+
+    bool IsLocked(const char *key) const { return Locked.contains(QLatin1String(key)); }
+    // The warning that names every problem of the system file; empty when there is none.
+    QString Warning() const;
+};
+
+// What was read from a settings file: every good value, the office's (or built-in) value for
+// every bad or absent one, and one French line naming each bad value or key.
 struct TSettingsRead {
     TOfficeSettings Settings;
     QStringList Problems;
     QString Path;
+    // What the user's file was read over.
+    TOfficeDefaults Office;
 
-    // The one warning that names every problem; empty when there is none.
+    // The one warning that names every problem of both files; empty when there is none.
     QString Warning() const;
 };
+
+// The keys of the file, as QSettings names them ("planning/slot").
+extern const char *const SettingsKeySlot;
+extern const char *const SettingsKeyHours;
+extern const char *const SettingsKeyZone;
+extern const char *const SettingsKeyHolidayNames;
+extern const char *const SettingsKeyWeekNumbers;
+extern const char *const SettingsKeyPrinter;
+extern const char *const SettingsKeyDuplex;
+extern const char *const SettingsKeyOpening;
+extern const char *const SettingsKeyBreaks;
+extern const char *const SettingsKeyClosed;
+extern const char *const SettingsKeySchoolZone;
+extern const char *const SettingsKeyCalendar;
+extern const char *const SettingsKeyCalendarDetails;
+
+// tempadix/tempadix.conf in the first folder of XDG_CONFIG_DIRS (/etc/xdg when unset) that has
+// one, relative folders ignored as the XDG base directory rules want; empty when none has.
+QString SystemSettingsFilePath();
+
+// Reads the office's file as ReadSettings reads the user's, its lock marks taken out first. A
+// file that cannot be read is one problem and the built-in defaults, nothing locked.
+TOfficeDefaults ReadSystemSettings(const QString &path);
 
 // $XDG_CONFIG_HOME/tempadix/tempadix.conf (~/.config/tempadix/tempadix.conf by default); a
 // relative XDG_CONFIG_HOME is ignored. Empty when no absolute folder is given (no HOME).
@@ -60,6 +101,9 @@ QString SettingsFilePath();
 // twice is a problem, the last value kept. Never blocks, never throws and never writes: a
 // broken file stays as it is until the user saves.
 TSettingsRead ReadSettings(const QString &path);
+// The same over the office's defaults: a key the file lacks or gives a bad value keeps the
+// office's value, and a key the office locks is not read at all.
+TSettingsRead ReadSettings(const QString &path, const TOfficeDefaults &office);
 
 // A settings file is a few hundred bytes; past this it is not one, and reading it would cost
 // several times its size in memory.
@@ -94,6 +138,10 @@ struct TSettingsChange {
 // MaxSettingsFileSize is refused: it cannot be read to keep what it holds.
 TSettingsChange WriteChangedSettings(
     const QString &path, const TOfficeSettings &before, const TOfficeSettings &after);
+// The same for a user's file read over the office's defaults: a key the office locks is never
+// written, and what the file gives now is read over those defaults.
+TSettingsChange WriteChangedSettings(const QString &path, const TOfficeSettings &before,
+    const TOfficeSettings &after, const TOfficeDefaults &office);
 // Removes the file, so that the defaults apply again; a missing file is no error. Throws
 // Exception with a French message when it cannot.
 void RemoveSettings(const QString &path);

@@ -375,16 +375,26 @@ void WriteSettings(const QString &path, const TOfficeSettings &s)
 TSettingsChange WriteChangedSettings(
     const QString &path, const TOfficeSettings &before, const TOfficeSettings &after)
 {
+    return WriteChangedSettings(path, before, after, TOfficeDefaults {});
+}
+
+TSettingsChange WriteChangedSettings(const QString &path, const TOfficeSettings &before,
+    const TOfficeSettings &after, const TOfficeDefaults &office)
+{
     Failure failed;
     const SaveTarget target = prepare(path, true, failed);
     TSettingsChange change;
     change.Path = path;
+    change.Settings = office.Settings;
     // The file as it is now, for what changed in it since the user was shown it.
     if (target.exists)
-        change.Settings = ReadSettings(target.path).Settings;
+        change.Settings = ReadSettings(target.path, office).Settings;
     const TOfficeSettings now = change.Settings;
     QList<TIniValue> values;
     for (const FileKey &key : kFileKeys) {
+        // The reader would ignore it: written, it would only mislead whoever reads the file.
+        if (office.IsLocked((QByteArray(key.section) + '/' + key.key).constData()))
+            continue;
         const QString mine = key.text(after);
         const QString shown = key.text(before);
         if (mine == shown)

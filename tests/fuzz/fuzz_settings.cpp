@@ -82,5 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail(qPrintable(QStringLiteral("the saved settings have problems: ")
                  + again.Problems.join(QStringLiteral("; "))),
             contents(saved));
+    // The same bytes as the office's file, its lock marks taken out before QSettings reads it,
+    // and the saved file read over it: a locked value is the office's whatever that file says.
+    const TOfficeDefaults office = ReadSystemSettings(given);
+    (void)office.Warning();
+    const TSettingsRead over = ReadSettings(saved, office);
+    if (office.IsLocked(SettingsKeySlot) && over.Settings.Slot != office.Settings.Slot)
+        fail("a locked slot was taken from the user's file", contents(given));
+    if (office.IsLocked(SettingsKeyPrinter)
+        && over.Settings.PrinterName != office.Settings.PrinterName)
+        fail("a locked printer was taken from the user's file", contents(given));
     return 0;
 }
