@@ -12,6 +12,7 @@ packages=(
   poppler-utils xvfb xauth xdotool x11-utils imagemagick fonts-liberation fonts-symbola
   locales desktop-file-utils appstream python3 python3-dateutil python3-holidays python3-xlib dpkg-dev file
   librsvg2-bin debhelper devscripts lintian appstream-util clang libclang-rt-dev clang-format
+  libsecret-1-dev radicale gnome-keyring openssl
 )
 
 sudo_cmd=()
