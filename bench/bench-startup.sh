@@ -8,7 +8,8 @@ work=$(mktemp -d)
 export HOME=$work XDG_RUNTIME_DIR=$work TMPDIR=$work LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8
 unset QT_QPA_PLATFORM
 . "$here/../scripts/xvfb.sh"
-trap 'kill $XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
+silent=
+trap 'kill $XVFB_PID $silent 2>/dev/null; rm -rf "$work"' EXIT
 start_xvfb
 status=0
 echo "without a settings file:"
@@ -38,5 +39,21 @@ printer=Accueil
 duplex=true
 CONF
 echo "with a settings file:"
+/usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window" || status=1
+# The same office whose calendar is on a server that takes the connection and never answers:
+# the window shows as soon, since no server is asked before the first print.
+port_file=$work/silent-port
+/usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(64)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+while True:
+    held.append(s.accept())
+' "$port_file" &
+silent=$!
+while [ ! -s "$port_file" ]; do sleep 0.1; done
+sed -i "s|^calendar=.*|calendar=http://127.0.0.1:$(cat "$port_file")/agenda.ics|" "$work/.config/tempadix/tempadix.conf"
+echo "with the calendar on a server that never answers:"
 /usr/bin/python3 "$here/startup.py" :$DISPLAY_NUMBER "$build/app/tempadix" "$build/bench/bench_minimal_window" || status=1
 exit $status
