@@ -24,10 +24,11 @@ void tst_Netrc::find_data()
     QTest::addColumn<QString>("password");
 
     QTest::newRow("machine") << QByteArray("machine cabinet.example login anne password s3cret\n")
-                             << "" << true << "anne" << "s3cret";
+                             << "" << true << "anne"
+                             << "s3cret";
     QTest::newRow("host in another case")
-        << QByteArray("machine Cabinet.EXAMPLE login anne password s3cret") << "" << true
-        << "anne" << "s3cret";
+        << QByteArray("machine Cabinet.EXAMPLE login anne password s3cret") << "" << true << "anne"
+        << "s3cret";
     QTest::newRow("keywords in capitals")
         << QByteArray("MACHINE cabinet.example LOGIN anne PASSWORD s3cret") << "" << true << "anne"
         << "s3cret";
@@ -35,59 +36,72 @@ void tst_Netrc::find_data()
                                                       "password 1\n"
                                                       "machine cabinet.example login bob "
                                                       "password 2\n")
-                                        << "" << true << "anne" << "1";
+                                        << "" << true << "anne"
+                                        << "1";
     QTest::newRow("another host's entry is not taken")
         << QByteArray("machine cabinet.example.org login anne password 1\n"
                       "machine example login bob password 2\n")
-        << "" << false << "" << "";
+        << "" << false << ""
+        << "";
     QTest::newRow("default for any other host")
         << QByteArray("machine ailleurs.example login anne password 1\n"
                       "default login invite password 2\n")
-        << "" << true << "invite" << "2";
+        << "" << true << "invite"
+        << "2";
     QTest::newRow("default written first still comes last")
         << QByteArray("default login invite password 2\n"
                       "machine cabinet.example login anne password 1\n")
-        << "" << true << "anne" << "1";
+        << "" << true << "anne"
+        << "1";
     QTest::newRow("user asked: only that user's entry")
         << QByteArray("machine cabinet.example login anne password 1\n"
                       "machine cabinet.example login bob password 2\n")
-        << "bob" << true << "bob" << "2";
+        << "bob" << true << "bob"
+        << "2";
     QTest::newRow("user asked: none of theirs")
         << QByteArray("machine cabinet.example login anne password 1\n"
                       "machine cabinet.example password 3\n"
                       "default login invite password 2\n")
-        << "bob" << false << "" << "";
+        << "bob" << false << ""
+        << "";
     QTest::newRow("entry naming no user")
         << QByteArray("machine cabinet.example password s3cret") << "" << true << ""
         << "s3cret";
     QTest::newRow("quoted, with escapes")
         << QByteArray(R"(machine cabinet.example login "Anne Martin" password "a\"b\\c d\te\z")")
-        << "" << true << "Anne Martin" << "a\"b\\c d\tez";
+        << "" << true << "Anne Martin"
+        << "a\"b\\c d\tez";
     QTest::newRow("non-ASCII") << QByteArray("machine cabinet.example login \xc3\xa9lise "
                                              "password \xc3\xa9t\xc3\xa9")
-                               << "" << true << "élise" << "été";
+                               << "" << true << "élise"
+                               << "été";
     QTest::newRow("tokens across lines")
         << QByteArray("machine\n  cabinet.example\nlogin\tanne\r\n\npassword\n s3cret\n") << ""
-        << true << "anne" << "s3cret";
-    QTest::newRow("comments")
-        << QByteArray("# machine cabinet.example login old password old\n"
-                      "machine cabinet.example login anne # password old\n"
-                      "password p#ss\n")
-        << "" << true << "anne" << "p#ss";
+        << true << "anne"
+        << "s3cret";
+    QTest::newRow("comments") << QByteArray("# machine cabinet.example login old password old\n"
+                                            "machine cabinet.example login anne # password old\n"
+                                            "password p#ss\n")
+                              << "" << true << "anne"
+                              << "p#ss";
     QTest::newRow("macdef skipped to the empty line")
         << QByteArray("macdef init\nmachine cabinet.example login macro password macro\n"
                       "   \n"
                       "machine cabinet.example login macro2 password macro2\n"
                       "\n"
                       "machine cabinet.example login anne password s3cret\n")
-        << "" << true << "anne" << "s3cret";
+        << "" << true << "anne"
+        << "s3cret";
     QTest::newRow("account value is no keyword")
         << QByteArray("machine cabinet.example account login login anne password s3cret") << ""
-        << true << "anne" << "s3cret";
+        << true << "anne"
+        << "s3cret";
     QTest::newRow("keyword as a value")
         << QByteArray("machine cabinet.example login machine password default") << "" << true
-        << "machine" << "default";
-    QTest::newRow("empty file") << QByteArray() << "" << false << "" << "";
+        << "machine"
+        << "default";
+    QTest::newRow("empty file") << QByteArray() << "" << false << ""
+                                << "";
 }
 
 void tst_Netrc::find()
@@ -133,13 +147,13 @@ void tst_Netrc::refusal_data()
                             << "ce n'est pas un fichier ordinaire" << false;
     QTest::newRow("named pipe") << "pipe" << QByteArray() << 0600
                                 << "ce n'est pas un fichier ordinaire" << false;
-    QTest::newRow("someone else's") << "someone else's" << entry << 0600
-                                    << "il appartient à un autre utilisateur" << false;
+    QTest::newRow("someone else's")
+        << "someone else's" << entry << 0600 << "il appartient à un autre utilisateur" << false;
     QTest::newRow("over 1 Mio") << "file" << entry + QByteArray(1024 * 1024, '\n') << 0600
                                 << "il dépasse 1\u00a0Mio" << false;
     QTest::newRow("quote never closed")
-        << "file" << QByteArray("machine cabinet.example\nlogin anne password \"s3cret\n")
-        << 0600 << "un guillemet n'est pas refermé à la ligne 2" << false;
+        << "file" << QByteArray("machine cabinet.example\nlogin anne password \"s3cret\n") << 0600
+        << "un guillemet n'est pas refermé à la ligne 2" << false;
 }
 
 void tst_Netrc::refusal()
