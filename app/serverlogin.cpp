@@ -46,8 +46,8 @@ TServerLoginProvider BatchServerLogin(
         std::fprintf(stderr, "%s\n", qUtf8Printable(text));
     };
     state->path = netrcPath;
-    return [state](const QUrl &address, const QString &, bool retry)
-               -> std::optional<TServerLogin> {
+    return [state](
+               const QUrl &address, const QString &, bool retry) -> std::optional<TServerLogin> {
         // Nobody to ask for another: trying the same again would only be refused again.
         if (retry)
             return std::nullopt;
@@ -144,8 +144,8 @@ void TWindowServerLogin::State::accepted(
         || entry.login->password != login.password)
         return;
     entry.remember = false;
-    const QString label = FrenchSpacing(QStringLiteral("Tempadix : calendrier sur %1"))
-                              .arg(address.host());
+    const QString label
+        = FrenchSpacing(QStringLiteral("Tempadix : calendrier sur %1")).arg(address.host());
     // A keyring that fails now leaves the login in memory, as without one.
     QString error;
     keyringAnswers = keyring->Store(server, realm, { login.user, login.password }, label, &error)
@@ -168,6 +168,7 @@ TServerLoginProvider TWindowServerLogin::Provider() const
 
 TServerLoginAccepted TWindowServerLogin::Accepted() const
 {
-    return [state = m_state](const QUrl &address, const QString &realm,
-               const TServerLogin &login) { state->accepted(address, realm, login); };
+    return [state = m_state](const QUrl &address, const QString &realm, const TServerLogin &login) {
+        state->accepted(address, realm, login);
+    };
 }

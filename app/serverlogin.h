@@ -39,8 +39,7 @@ public:
         = std::function<std::optional<TServerPasswordAnswer>(const TServerPasswordRequest &)>;
 
     // `keyring` may be null (no keyring at all); `ask` is the dialog unless given.
-    explicit TWindowServerLogin(
-        std::shared_ptr<TKeyring> keyring, TAsker ask = AskServerPassword);
+    explicit TWindowServerLogin(std::shared_ptr<TKeyring> keyring, TAsker ask = AskServerPassword);
 
     TServerLoginProvider Provider() const;
     TServerLoginAccepted Accepted() const;

@@ -14,8 +14,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-TServerPasswordDialog::TServerPasswordDialog(
-    const TServerPasswordRequest &request, QWidget *parent)
+TServerPasswordDialog::TServerPasswordDialog(const TServerPasswordRequest &request, QWidget *parent)
     : QDialog(parent)
 {
     const TApplication *app = Application();
@@ -82,9 +81,8 @@ std::optional<TServerPasswordAnswer> TServerPasswordDialog::Ask(
     const bool accepted = dialog.exec() == QDialog::Accepted;
     std::optional<TServerPasswordAnswer> answer;
     if (accepted)
-        answer = TServerPasswordAnswer {
-            dialog.User->text(), dialog.Password->text(), dialog.Remember->isChecked()
-        };
+        answer = TServerPasswordAnswer { dialog.User->text(), dialog.Password->text(),
+            dialog.Remember->isChecked() };
     dialog.Password->clear();
     return answer;
 }

@@ -24,9 +24,7 @@ std::mutex keyringLock;
 class Call {
 public:
     explicit Call(std::chrono::milliseconds wait)
-        : m_context(g_main_context_new())
-        , m_cancellable(g_cancellable_new())
-        , m_wait(wait)
+        : m_context(g_main_context_new()), m_cancellable(g_cancellable_new()), m_wait(wait)
     {
         g_main_context_push_thread_default(m_context);
     }
@@ -166,8 +164,7 @@ struct Disconnect {
 } // namespace
 
 TKeyring::TKeyring(QString schema, std::chrono::milliseconds wait)
-    : m_schema(std::move(schema))
-    , m_wait(wait)
+    : m_schema(std::move(schema)), m_wait(wait)
 {
 }
 

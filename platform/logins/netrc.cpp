@@ -152,9 +152,7 @@ std::optional<TNetrcLogin> FindNetrcLogin(
     if (!tokens(text, words, syntaxError))
         return std::nullopt;
     const QList<Entry> all = entries(words);
-    const auto fits = [&user](const Entry &entry) {
-        return user.isEmpty() || entry.login == user;
-    };
+    const auto fits = [&user](const Entry &entry) { return user.isEmpty() || entry.login == user; };
     const Entry *found = nullptr;
     for (const Entry &entry : all) {
         if (!entry.isDefault && entry.machine.compare(host, Qt::CaseInsensitive) == 0

@@ -16,11 +16,7 @@ namespace {
 // A keyring in memory, or one that does not answer.
 class FakeKeyring : public TKeyring {
 public:
-    explicit FakeKeyring(bool answers)
-        : TKeyring(QStringLiteral("test"))
-        , answers(answers)
-    {
-    }
+    explicit FakeKeyring(bool answers) : TKeyring(QStringLiteral("test")), answers(answers) { }
     std::optional<TKeyringLogin> Lookup(
         const QString &server, const QString &realm, const QString &, QString *error) override
     {
@@ -127,22 +123,23 @@ void tst_ServerLogin::dialogFromReadingThread()
     bool masked = false;
     QStringList names;
     bool remember = false;
-    const std::optional<TServerLogin> got = login(logins.Provider(),
-        QUrl(QStringLiteral("https://anne@cabinet.example/dav/")), realm, false,
-        [&](TServerPasswordDialog *dialog) {
-            message = dialog->Message->text();
-            proposed = dialog->User->text();
-            masked = dialog->Password->echoMode() == QLineEdit::Password;
-            names = QStringList { dialog->User->accessibleName(),
-                dialog->Password->accessibleName() };
-            remember = dialog->Remember->isEnabled();
-            dialog->Password->setText(QStringLiteral("s3cret"));
-            return true;
-        });
+    const std::optional<TServerLogin> got
+        = login(logins.Provider(), QUrl(QStringLiteral("https://anne@cabinet.example/dav/")), realm,
+            false, [&](TServerPasswordDialog *dialog) {
+                message = dialog->Message->text();
+                proposed = dialog->User->text();
+                masked = dialog->Password->echoMode() == QLineEdit::Password;
+                names = QStringList { dialog->User->accessibleName(),
+                    dialog->Password->accessibleName() };
+                remember = dialog->Remember->isEnabled();
+                dialog->Password->setText(QStringLiteral("s3cret"));
+                return true;
+            });
     QVERIFY(got);
     QCOMPARE(got->user, QStringLiteral("anne"));
     QCOMPARE(got->password, QStringLiteral("s3cret"));
-    QVERIFY2(message.contains(QStringLiteral("«\u00a0https://cabinet.example\u00a0»")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("«\u00a0https://cabinet.example\u00a0»")),
+        qPrintable(message));
     QVERIFY2(message.contains(realm), qPrintable(message));
     QVERIFY(!message.contains(QStringLiteral("refusé")));
     QCOMPARE(proposed, QStringLiteral("anne"));
@@ -170,15 +167,15 @@ void tst_ServerLogin::askedOncePerServerAndRealm()
     QVERIFY(login(provider, address, realm, false, typing("anne", "1")));
     QCOMPARE(m_dialogs, 1);
     // Same server and realm, another collection on it: no question.
-    std::optional<TServerLogin> again = login(provider,
-        QUrl(QStringLiteral("https://CABINET.example:443/dav/autre/")), realm, false);
+    std::optional<TServerLogin> again = login(
+        provider, QUrl(QStringLiteral("https://CABINET.example:443/dav/autre/")), realm, false);
     QCOMPARE(m_dialogs, 1);
     QVERIFY(again);
     QCOMPARE(again->password, QStringLiteral("1"));
     // Another realm, another port, another host: each asked.
     QVERIFY(login(provider, address, QStringLiteral("Autre"), false, typing("anne", "2")));
-    QVERIFY(login(provider, QUrl(QStringLiteral("https://cabinet.example:8443/dav/")), realm,
-        false, typing("anne", "3")));
+    QVERIFY(login(provider, QUrl(QStringLiteral("https://cabinet.example:8443/dav/")), realm, false,
+        typing("anne", "3")));
     QVERIFY(login(provider, QUrl(QStringLiteral("https://autre.example/dav/")), realm, false,
         typing("anne", "4")));
     QCOMPARE(m_dialogs, 4);
@@ -281,14 +278,20 @@ void tst_ServerLogin::batchFromNetrc_data()
     QTest::addColumn<bool>("warned");
 
     const QString plain = QStringLiteral("https://cabinet.example/dav/");
-    QTest::newRow("machine's entry") << 0600 << plain << false << "anne" << "1" << false;
+    QTest::newRow("machine's entry") << 0600 << plain << false << "anne"
+                                     << "1" << false;
     QTest::newRow("the address's user")
-        << 0600 << "https://bob@cabinet.example/dav/" << false << "bob" << "2" << false;
+        << 0600 << "https://bob@cabinet.example/dav/" << false << "bob"
+        << "2" << false;
     QTest::newRow("the address's user has no entry")
-        << 0600 << "https://claire@cabinet.example/" << false << "" << "" << false;
-    QTest::newRow("no entry") << 0600 << "https://ailleurs.example/" << false << "" << "" << false;
-    QTest::newRow("refused: not given twice") << 0600 << plain << true << "" << "" << false;
-    QTest::newRow("group-readable file") << 0640 << plain << false << "" << "" << true;
+        << 0600 << "https://claire@cabinet.example/" << false << ""
+        << "" << false;
+    QTest::newRow("no entry") << 0600 << "https://ailleurs.example/" << false << ""
+                              << "" << false;
+    QTest::newRow("refused: not given twice") << 0600 << plain << true << ""
+                                              << "" << false;
+    QTest::newRow("group-readable file") << 0640 << plain << false << ""
+                                         << "" << true;
 }
 
 void tst_ServerLogin::batchFromNetrc()

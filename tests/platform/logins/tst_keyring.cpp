@@ -30,8 +30,8 @@ void tst_Keyring::storeLookUpClear()
     QCOMPARE(error, QString());
 
     QVERIFY2(keyring.Store(server, realm, { "anne", "premier" }, label, &error), qPrintable(error));
-    QVERIFY2(keyring.Store(server, realm, { "anne", "s3cret é" }, label, &error),
-        qPrintable(error));
+    QVERIFY2(
+        keyring.Store(server, realm, { "anne", "s3cret é" }, label, &error), qPrintable(error));
     QVERIFY2(keyring.Store(server, realm, { "bob", "autre" }, label, &error), qPrintable(error));
 
     // Stored again for the same user: the new password in place of the old.
@@ -58,7 +58,8 @@ void tst_Keyring::storeLookUpClear()
 
     // From another thread, as the calendar's reading threads call.
     std::optional<TKeyringLogin> fromThread;
-    QThread *thread = QThread::create([&] { fromThread = keyring.Lookup(server, realm, "bob", nullptr); });
+    QThread *thread
+        = QThread::create([&] { fromThread = keyring.Lookup(server, realm, "bob", nullptr); });
     thread->start();
     QVERIFY(thread->wait(10000));
     delete thread;
