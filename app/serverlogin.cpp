@@ -24,9 +24,8 @@ void wipe(QString &text)
 QString LoginServer(const QUrl &address)
 {
     QString scheme = address.scheme().toLower();
-    if (scheme == QLatin1String("webcal"))
-        scheme = QStringLiteral("http");
-    else if (scheme == QLatin1String("webcals"))
+    // The program reads webcal addresses over https, as calendar programs do.
+    if (scheme == QLatin1String("webcal") || scheme == QLatin1String("webcals"))
         scheme = QStringLiteral("https");
     const int port = address.port(scheme == QLatin1String("https") ? 443 : 80);
     return QStringLiteral("%1://%2:%3").arg(scheme, address.host()).arg(port);

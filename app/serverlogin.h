@@ -20,7 +20,7 @@ using TServerLoginAccepted = decltype(TCalendarSourceOptions::accepted);
 inline constexpr const char *ServerLoginSchema = "org.tempadix.CalendarServer";
 
 // The server a login is filed under in the keyring: scheme://host:port, the scheme's own port
-// when the address names none (webcal is read over http, webcals over https).
+// when the address names none (webcal and webcals are read over https).
 QString LoginServer(const QUrl &address);
 
 // Logins for a run without a window: from ~/.netrc only, never asked on a terminal. A password
