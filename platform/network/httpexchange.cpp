@@ -45,11 +45,10 @@ QString sslErrorText(const QSslError &error)
 
 QString statusText(const QNetworkReply *reply, int status)
 {
-    const QString phrase
-        = QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                                  .toByteArray())
-              .simplified()
-              .left(80);
+    const QString phrase = QString::fromLatin1(
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray())
+                               .simplified()
+                               .left(80);
     return QStringLiteral("le serveur a répondu « %1 »")
         .arg(phrase.isEmpty() ? QString::number(status)
                               : QStringLiteral("%1 %2").arg(status).arg(phrase));
@@ -59,8 +58,7 @@ QString statusText(const QNetworkReply *reply, int status)
 class TExchange {
 public:
     TExchange(const THttpRequest &request, const THttpOptions &options)
-        : m_request(request)
-        , m_options(options)
+        : m_request(request), m_options(options)
     {
         // A login written in the address goes through the same checks as any other: it is
         // never handed to the network classes with the address, which would send it as is.
@@ -103,8 +101,7 @@ std::optional<TNetworkLogin> TExchange::Known(const QUrl &url) const
 {
     // Never to another server than the one it was given for.
     const QUrl &first = m_request.url;
-    if (url.scheme() != first.scheme() || url.host() != first.host()
-        || url.port() != first.port())
+    if (url.scheme() != first.scheme() || url.host() != first.host() || url.port() != first.port())
         return std::nullopt;
     if (m_fromAddress)
         return m_fromAddress;
@@ -212,9 +209,8 @@ THttpAnswer TExchange::Run()
         request.setTransferTimeout(ConnectTimeoutMs);
         for (const auto &[name, value] : m_request.headers)
             request.setRawHeader(name, value);
-        std::unique_ptr<QNetworkReply> reply(verb == "GET"
-                ? manager.get(request)
-                : manager.sendCustomRequest(request, verb, body));
+        std::unique_ptr<QNetworkReply> reply(
+            verb == "GET" ? manager.get(request) : manager.sendCustomRequest(request, verb, body));
         Send(reply.get(), loop);
 
         QTimer poll;
@@ -242,7 +238,8 @@ THttpAnswer TExchange::Run()
         case Stop::None:
             break;
         case Stop::Cancelled:
-            return fail(THttpAnswer::Failure::Cancelled, QStringLiteral("la lecture a été annulée"));
+            return fail(
+                THttpAnswer::Failure::Cancelled, QStringLiteral("la lecture a été annulée"));
         case Stop::NoHeaders:
             return fail(THttpAnswer::Failure::Unreachable,
                 QStringLiteral("le serveur n'a pas répondu en %1 secondes")
@@ -263,10 +260,10 @@ THttpAnswer TExchange::Run()
                 if (!texts.contains(sslErrorText(e)))
                     texts << sslErrorText(e);
             return fail(THttpAnswer::Failure::Other,
-                texts.isEmpty()
-                    ? QStringLiteral("la connexion chiffrée a échoué (%1)").arg(reply->errorString())
-                    : QStringLiteral("son certificat est refusé (%1)")
-                          .arg(texts.join(QStringLiteral(" ; "))));
+                texts.isEmpty() ? QStringLiteral("la connexion chiffrée a échoué (%1)")
+                                      .arg(reply->errorString())
+                                : QStringLiteral("son certificat est refusé (%1)")
+                                      .arg(texts.join(QStringLiteral(" ; "))));
         }
         if (answer.status == 0) {
             switch (error) {
@@ -279,7 +276,9 @@ THttpAnswer TExchange::Run()
             case QNetworkReply::OperationCanceledError: // the transfer timeout, before Qt 6.5
             case QNetworkReply::TimeoutError:
                 return fail(THttpAnswer::Failure::Unreachable,
-                    QStringLiteral("le serveur a cessé de répondre pendant %1 secondes")
+                    (m_headers
+                            ? QStringLiteral("le serveur a cessé de répondre pendant %1 secondes")
+                            : QStringLiteral("le serveur n'a pas répondu en %1 secondes"))
                         .arg(ConnectTimeoutMs / 1000));
             case QNetworkReply::RemoteHostClosedError:
                 return fail(THttpAnswer::Failure::Unreachable,

@@ -34,8 +34,8 @@ struct THttpRequest {
 struct THttpOptions {
     // Asked when the server wants a password (`realm` as the server names it; `retry`: the
     // login given last was refused); nullopt gives up.
-    std::function<std::optional<TNetworkLogin>(const QUrl &address, const QString &realm,
-        bool retry)>
+    std::function<std::optional<TNetworkLogin>(
+        const QUrl &address, const QString &realm, bool retry)>
         login;
     // A login that the server took, after `login` gave it.
     std::function<void(const QUrl &address, const QString &realm, const TNetworkLogin &login)>

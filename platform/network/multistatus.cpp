@@ -122,7 +122,7 @@ std::optional<QList<TDavResponse>> ReadMultistatus(const QByteArray &xml, QStrin
         }
     }
     if (reader.hasError())
-        return fail(
-            QStringLiteral("la réponse n'est pas du XML lisible (ligne %1)").arg(reader.lineNumber()));
+        return fail(QStringLiteral("la réponse n'est pas du XML lisible (ligne %1)")
+                        .arg(reader.lineNumber()));
     return responses;
 }

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A server process of the test's own on 127.0.0.1, stopped with the object: the calendar server
+// of calendarserver.py (which prints its port), Radicale (given a free port).
+class LocalServer {
+public:
+    LocalServer() = default;
+    ~LocalServer() { Stop(); }
+    LocalServer(const LocalServer &) = delete;
+    LocalServer &operator=(const LocalServer &) = delete;
+
+    // Starts calendarserver.py with its arguments and reads the port it prints; false with
+    // Error() otherwise.
+    bool StartCalendarServer(const QStringList &arguments);
+    // Starts a program that listens on `port`, and waits until it accepts a connection.
+    bool Start(const QString &program, const QStringList &arguments, quint16 port);
+    void Stop();
+
+    quint16 Port() const { return m_port; }
+    QString Error() const { return m_error; }
+    // What the process wrote on its error output so far (its log).
+    QString Log();
+
+    // A port that nothing listens on now.
+    static quint16 FreePort();
+    // The python that runs the test servers (calendarserver.py's path in CalendarServerScript).
+    static QString Python();
+    static QString CalendarServerScript();
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+    QString m_log;
+};
