@@ -54,6 +54,7 @@ bool LocalServer::StartCalendarServer(const QStringList &arguments)
 bool LocalServer::Start(const QString &program, const QStringList &arguments, quint16 port)
 {
     m_port = port;
+    m_process.setStandardErrorFile(m_logDir.filePath(QStringLiteral("log")));
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10'000)) {
         m_error = program + QStringLiteral(" ne démarre pas : ") + m_process.errorString();
@@ -81,11 +82,12 @@ void LocalServer::Stop()
         m_process.kill();
         m_process.waitForFinished(5'000);
     }
-    m_log += QString::fromUtf8(m_process.readAllStandardError());
 }
 
 QString LocalServer::Log()
 {
-    m_log += QString::fromUtf8(m_process.readAllStandardError());
-    return m_log;
+    QFile file(m_logDir.filePath(QStringLiteral("log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(m_process.readAllStandardError());
+    return QString::fromUtf8(file.readAll());
 }

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // A server process of the test's own on 127.0.0.1, stopped with the object: the calendar server
 // of calendarserver.py (which prints its port), Radicale (given a free port).
@@ -23,7 +24,7 @@ public:
 
     quint16 Port() const { return m_port; }
     QString Error() const { return m_error; }
-    // What the process wrote on its error output so far (its log).
+    // What a program given to Start() wrote on its error output so far (its log).
     QString Log();
 
     // A port that nothing listens on now.
@@ -36,5 +37,6 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
-    QString m_log;
+    // Its error output goes to a file, read whenever asked, while the test waits elsewhere.
+    QTemporaryDir m_logDir;
 };

@@ -74,8 +74,8 @@ void TestHttpExchange::failure_data()
     QTest::newRow("streamed too large") << base + "huge-stream" << F::Other << "20 Mio";
     QTest::newRow("redirect loop") << base + "loop" << F::Other << "plus de 5 fois";
     QTest::newRow("4xx") << base + "nowhere" << F::Other << "« 404";
-    QTest::newRow("login wanted, none") << base + "private.ics" << F::LoginRefused
-                                        << "demande un identifiant";
+    QTest::newRow("login wanted, none")
+        << base + "private.ics" << F::LoginRefused << "demande un identifiant";
     QTest::newRow("not http") << "ftp://127.0.0.1/x.ics" << F::Other << "ni par http";
 }
 
@@ -92,7 +92,8 @@ void TestHttpExchange::failure()
 
 void TestHttpExchange::relativeRedirect()
 {
-    const THttpAnswer answer = exchangeOnThread({ "GET", address(QStringLiteral("moved")), {}, {} });
+    const THttpAnswer answer
+        = exchangeOnThread({ "GET", address(QStringLiteral("moved")), {}, {} });
     QCOMPARE(answer.failure, THttpAnswer::Failure::None);
     QCOMPARE(answer.status, 200);
     QCOMPARE(answer.url, address(QStringLiteral("feed.ics")));
@@ -111,9 +112,8 @@ void TestHttpExchange::login_data()
 
     QTest::newRow("right") << QStringList { "anne:secret" } << false << 200 << QList<bool> { false }
                            << true;
-    QTest::newRow("wrong, then right")
-        << QStringList { "anne:faux", "anne:secret" } << false << 200 << QList<bool> { false, true }
-        << true;
+    QTest::newRow("wrong, then right") << QStringList { "anne:faux", "anne:secret" } << false << 200
+                                       << QList<bool> { false, true } << true;
     QTest::newRow("always wrong") << QStringList { "anne:a", "anne:b", "anne:c", "anne:d" } << false
                                   << 401 << QList<bool> { false, true, true } << false;
     QTest::newRow("none to give") << QStringList { "" } << false << 401 << QList<bool> { false }
@@ -138,8 +138,8 @@ void TestHttpExchange::login()
         known = TNetworkLogin { QStringLiteral("anne"), QStringLiteral("secret") };
     THttpOptions options;
     options.known = &known;
-    options.login = [&](const QUrl &, const QString &realm,
-                        bool retry) -> std::optional<TNetworkLogin> {
+    options.login
+        = [&](const QUrl &, const QString &realm, bool retry) -> std::optional<TNetworkLogin> {
         realms << realm;
         asked << retry;
         if (asked.size() > given.size() || given.at(asked.size() - 1).isEmpty())
@@ -147,9 +147,8 @@ void TestHttpExchange::login()
         const QStringList parts = given.at(asked.size() - 1).split(QLatin1Char(':'));
         return TNetworkLogin { parts.at(0), parts.at(1) };
     };
-    options.accepted = [&](const QUrl &, const QString &, const TNetworkLogin &login) {
-        wasAccepted = login;
-    };
+    options.accepted
+        = [&](const QUrl &, const QString &, const TNetworkLogin &login) { wasAccepted = login; };
     const THttpAnswer answer
         = exchangeOnThread({ "GET", address(QStringLiteral("private.ics")), {}, {} }, options);
     QCOMPARE(answer.status, status);
@@ -174,8 +173,9 @@ void TestHttpExchange::cancelled()
     THttpOptions options;
     options.cancelled = [&cancel] { return cancel.load(); };
     THttpAnswer answer;
-    std::thread thread(
-        [&] { answer = HttpExchange({ "GET", address(QStringLiteral("silent")), {}, {} }, options); });
+    std::thread thread([&] {
+        answer = HttpExchange({ "GET", address(QStringLiteral("silent")), {}, {} }, options);
+    });
     QTest::qWait(300);
     cancel = true;
     thread.join();

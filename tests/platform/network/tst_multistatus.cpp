@@ -73,8 +73,9 @@ void TestMultistatus::refused_data()
     QTest::newRow("external entity") << QByteArray(R"(<?xml version="1.0"?>
 <!DOCTYPE m SYSTEM "file:///etc/passwd"><D:multistatus xmlns:D="DAV:"/>)")
                                      << "type de document";
-    QTest::newRow("too deep") << "<D:multistatus xmlns:D=\"DAV:\">" + QByteArray("<a>").repeated(100)
-            + QByteArray("</a>").repeated(100) + "</D:multistatus>"
+    QTest::newRow("too deep") << "<D:multistatus xmlns:D=\"DAV:\">"
+            + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100)
+            + "</D:multistatus>"
                               << "profondément";
     QTest::newRow("another root") << QByteArray("<multistatus xmlns=\"urn:not-dav\"/>")
                                   << "multistatus";
