@@ -35,11 +35,10 @@ struct TCopy {
 class TCopies {
 public:
     TCopies(const QString &folder, const QString &address)
-        : m_folder(folder)
-        , m_stem(QString::fromLatin1(
-              QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256)
-                  .toHex()
-                  .left(32)))
+        : m_folder(folder), m_stem(QString::fromLatin1(QCryptographicHash::hash(
+                                address.toUtf8(), QCryptographicHash::Sha256)
+                                                           .toHex()
+                                                           .left(32)))
     {
     }
 
@@ -87,8 +86,8 @@ std::optional<TCopy> TCopies::Read(const QString &key) const
     copy.body = body.bytes;
     copy.etag = object.value(QLatin1String("etag")).toString().toLatin1();
     copy.lastModified = object.value(QLatin1String("lastModified")).toString().toLatin1();
-    copy.saved = QDateTime::fromString(
-        object.value(QLatin1String("saved")).toString(), Qt::ISODateWithMs);
+    copy.saved
+        = QDateTime::fromString(object.value(QLatin1String("saved")).toString(), Qt::ISODateWithMs);
     if (!copy.saved.isValid())
         return std::nullopt;
     return copy;
@@ -161,7 +160,8 @@ QString notCalendar(const QByteArray &body)
 // zone once (the objects of one collection repeat the same VTIMEZONE).
 QByteArray joinCalendars(const QList<TDavResponse> &responses)
 {
-    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tempadix//Agenda du serveur//FR\r\n";
+    QByteArray out
+        = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tempadix//Agenda du serveur//FR\r\n";
     QSet<QByteArray> zones;
     for (const TDavResponse &response : responses) {
         int depth = 0;
@@ -180,7 +180,8 @@ QByteArray joinCalendars(const QList<TDavResponse> &responses)
             }
             if (depth >= 2)
                 component += line + "\r\n";
-            if (depth == 2 && name == "VTIMEZONE" && (upper.startsWith("TZID:") || upper.startsWith("TZID;")))
+            if (depth == 2 && name == "VTIMEZONE"
+                && (upper.startsWith("TZID:") || upper.startsWith("TZID;")))
                 zone = line.mid(line.indexOf(':') + 1).trimmed();
             if (upper.startsWith("END:")) {
                 if (depth == 2) {
@@ -213,11 +214,8 @@ QUrl networkAddress(const QString &entry)
 class TRemoteCalendar final : public TCalendarSource {
 public:
     TRemoteCalendar(const QString &entry, const TCalendarSourceOptions &options)
-        : m_entry(entry)
-        , m_url(networkAddress(entry))
-        , m_shown(ShownAddress(m_url))
-        , m_options(options)
-        , m_copies(options.cacheDir, m_url.toString(QUrl::RemoveUserInfo))
+        : m_entry(entry), m_url(networkAddress(entry)), m_shown(ShownAddress(m_url)),
+          m_options(options), m_copies(options.cacheDir, m_url.toString(QUrl::RemoveUserInfo))
     {
     }
 
@@ -256,8 +254,8 @@ private:
     void ReadFeed();
     Span *ReadSpan(QDate first, QDate last);
     Span *SpanFromCopy(QDate first, QDate last);
-    THttpAnswer Exchange(const QByteArray &verb, const QList<QPair<QByteArray, QByteArray>> &headers,
-        const QByteArray &body = {});
+    THttpAnswer Exchange(const QByteArray &verb,
+        const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body = {});
     // The answer failed: a warning, and for a refused login or a cancelled read no more
     // questions to the server.
     void Failed(const THttpAnswer &answer);
@@ -324,7 +322,8 @@ void TRemoteCalendar::Failed(const THttpAnswer &answer)
     case THttpAnswer::Failure::Other:
         break;
     }
-    SetWarning(QStringLiteral("Le calendrier « %1 » n'est pas lu : %2.").arg(m_shown, answer.reason));
+    SetWarning(
+        QStringLiteral("Le calendrier « %1 » n'est pas lu : %2.").arg(m_shown, answer.reason));
 }
 
 QString TRemoteCalendar::CopyNotice(const TCopy &copy) const
@@ -367,8 +366,7 @@ void TRemoteCalendar::Probe()
         return;
     }
     if (answer.status == 207) {
-        const std::optional<QList<TDavResponse>> responses
-            = ReadMultistatus(answer.body, nullptr);
+        const std::optional<QList<TDavResponse>> responses = ReadMultistatus(answer.body, nullptr);
         if (responses && !responses->isEmpty() && responses->first().calendar) {
             m_kind = Kind::CalDav;
             // Later questions go where the redirects led.
@@ -458,14 +456,16 @@ TRemoteCalendar::Span *TRemoteCalendar::ReadSpan(QDate first, QDate last)
         + "\"/></C:comp-filter></C:comp-filter></C:filter></C:calendar-query>\n";
     QList<QPair<QByteArray, QByteArray>> headers = Conditional(copy);
     headers.append(qMakePair(QByteArray("Depth"), QByteArray("1")));
-    headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
+    headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")));
     const THttpAnswer answer = Exchange("REPORT", headers, query);
 
     if (answer.failure == THttpAnswer::Failure::None && answer.status == 304 && copy) {
         TCopy confirmed = *copy;
         confirmed.saved = QDateTime::currentDateTimeUtc();
         m_copies.Write(key, confirmed);
-        m_spans.push_back({ first, last, TOfficeCalendar::FromData(copy->body, m_shown, m_options.zone), {} });
+        m_spans.push_back(
+            { first, last, TOfficeCalendar::FromData(copy->body, m_shown, m_options.zone), {} });
         return &m_spans.back();
     }
     if (answer.failure != THttpAnswer::Failure::None) {

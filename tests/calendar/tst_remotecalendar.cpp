@@ -134,9 +134,9 @@ void TestRemoteCalendar::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("feed.ics")), feedCalendar));
-    QVERIFY2(m_server.StartCalendarServer({ QStringLiteral("--ics"),
-                 m_dir.filePath(QStringLiteral("feed.ics")), QStringLiteral("--host"),
-                 QStringLiteral("0.0.0.0") }),
+    QVERIFY2(m_server.StartCalendarServer(
+                 { QStringLiteral("--ics"), m_dir.filePath(QStringLiteral("feed.ics")),
+                     QStringLiteral("--host"), QStringLiteral("0.0.0.0") }),
         qPrintable(m_server.Error()));
     // A certificate of its own, which no authority of the system vouches for.
     QProcess openssl;
@@ -148,10 +148,10 @@ void TestRemoteCalendar::initTestCase()
             QStringLiteral("-out"), m_dir.filePath(QStringLiteral("cert.pem")) });
     QVERIFY(openssl.waitForFinished(60'000));
     QCOMPARE(openssl.exitCode(), 0);
-    QVERIFY2(m_tls.StartCalendarServer({ QStringLiteral("--ics"),
-                 m_dir.filePath(QStringLiteral("feed.ics")), QStringLiteral("--tls"),
-                 m_dir.filePath(QStringLiteral("cert.pem")),
-                 m_dir.filePath(QStringLiteral("key.pem")) }),
+    QVERIFY2(m_tls.StartCalendarServer(
+                 { QStringLiteral("--ics"), m_dir.filePath(QStringLiteral("feed.ics")),
+                     QStringLiteral("--tls"), m_dir.filePath(QStringLiteral("cert.pem")),
+                     m_dir.filePath(QStringLiteral("key.pem")) }),
         qPrintable(m_tls.Error()));
 }
 
@@ -197,8 +197,8 @@ void TestRemoteCalendar::feedAndCopy()
     const QJsonObject first = requests.at(1).value(QStringLiteral("headers")).toObject();
     const QJsonObject second = requests.at(3).value(QStringLiteral("headers")).toObject();
     QVERIFY(!first.contains(QStringLiteral("if-none-match")));
-    QCOMPARE(second.value(QStringLiteral("if-none-match")).toString(),
-        QStringLiteral("\"tempadix-1\""));
+    QCOMPARE(
+        second.value(QStringLiteral("if-none-match")).toString(), QStringLiteral("\"tempadix-1\""));
     QVERIFY(second.value(QStringLiteral("if-modified-since")).toString().endsWith("GMT"));
 
     server.Stop();
@@ -208,9 +208,10 @@ void TestRemoteCalendar::feedAndCopy()
     QCOMPARE(read.warning, QString());
     QCOMPARE(read.notices.size(), 1);
     const QString notice = read.notices.first();
-    QVERIFY2(notice.startsWith(QStringLiteral("Le calendrier «\u00a0%1\u00a0» est injoignable\u00a0: "
-                                              "copie du %2 à ")
-                                   .arg(address, FrenchLongDate(QDate::currentDate()))),
+    QVERIFY2(
+        notice.startsWith(QStringLiteral("Le calendrier «\u00a0%1\u00a0» est injoignable\u00a0: "
+                                         "copie du %2 à ")
+                              .arg(address, FrenchLongDate(QDate::currentDate()))),
         qPrintable(notice));
     QVERIFY(notice.endsWith(QStringLiteral(" utilisée.")));
 }
@@ -223,9 +224,15 @@ void TestRemoteCalendar::warning_data()
     QTest::addColumn<QString>("reason");
 
     const QString local = QStringLiteral("http://127.0.0.1:%1/").arg(m_server.Port());
-    QTest::newRow("HTML page") << local + "html" << "" << "une page web";
-    QTest::newRow("JSON") << local + "json" << "" << "JSON";
-    QTest::newRow("empty") << local + "empty" << "" << "réponse vide";
+    QTest::newRow("HTML page") << local + "html"
+                               << ""
+                               << "une page web";
+    QTest::newRow("JSON") << local + "json"
+                          << ""
+                          << "JSON";
+    QTest::newRow("empty") << local + "empty"
+                           << ""
+                           << "réponse vide";
     QTest::newRow("unreachable, no copy")
         << QStringLiteral("http://127.0.0.1:%1/agenda.ics").arg(LocalServer::FreePort()) << ""
         << "est injoignable\u00a0: la connexion a été refusée.";
@@ -235,7 +242,8 @@ void TestRemoteCalendar::warning_data()
     QTest::newRow("webcals, self-signed")
         << QStringLiteral("webcals://127.0.0.1:%1/feed.ics").arg(m_tls.Port()) << ""
         << "son certificat est refusé";
-    QTest::newRow("login refused") << local + "private.ics" << "faux"
+    QTest::newRow("login refused") << local + "private.ics"
+                                   << "faux"
                                    << "le serveur a refusé l'identifiant et le mot de passe";
     QString outside;
     for (const QHostAddress &host : QNetworkInterface::allAddresses())
@@ -244,7 +252,8 @@ void TestRemoteCalendar::warning_data()
     if (!outside.isEmpty())
         QTest::newRow("password in clear text")
             << QStringLiteral("http://%1:%2/private.ics").arg(outside).arg(m_server.Port())
-            << "secret" << "refuse d'envoyer un mot de passe en clair";
+            << "secret"
+            << "refuse d'envoyer un mot de passe en clair";
 }
 
 void TestRemoteCalendar::warning()
@@ -299,34 +308,36 @@ void TestRemoteCalendar::caldav()
         + "\n[web]\ntype = none\n[logging]\nlevel = info\n";
     QVERIFY(writeFile(dir.filePath(QStringLiteral("config")), config));
     LocalServer server;
-    QVERIFY2(server.Start(radicale, { QStringLiteral("--config"), dir.filePath(QStringLiteral("config")) },
-                 port),
+    QVERIFY2(server.Start(radicale,
+                 { QStringLiteral("--config"), dir.filePath(QStringLiteral("config")) }, port),
         qPrintable(server.Error()));
 
     // The collection and its events, put as a calendar program puts them.
     const QString collection = QStringLiteral("http://127.0.0.1:%1/anne/agenda/").arg(port);
-    std::optional<TNetworkLogin> anne = TNetworkLogin { QStringLiteral("anne"), QStringLiteral("secret") };
+    std::optional<TNetworkLogin> anne
+        = TNetworkLogin { QStringLiteral("anne"), QStringLiteral("secret") };
     THttpOptions put;
     put.known = &anne;
     const auto send = [&](const QByteArray &verb, const QString &url, const QByteArray &body) {
         THttpAnswer answer;
         onThread([&] {
-            answer = HttpExchange({ verb, QUrl(url),
-                                      { { "Content-Type", "text/calendar; charset=utf-8" } }, body },
+            answer = HttpExchange(
+                { verb, QUrl(url), { { "Content-Type", "text/calendar; charset=utf-8" } }, body },
                 put);
         });
         return answer.status;
     };
     QCOMPARE(send("MKCALENDAR", collection, {}), 201);
-    QCOMPARE(send("PUT", collection + "reunion.ics",
-                 object("BEGIN:VEVENT\r\nUID:reunion\r\nDTSTART;TZID=Europe/Paris:20261102T090000\r\n"
-                        "DTEND;TZID=Europe/Paris:20261102T100000\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n"
-                        "SUMMARY:Réunion\r\nEND:VEVENT\r\n"
-                        "BEGIN:VEVENT\r\nUID:reunion\r\n"
-                        "RECURRENCE-ID;TZID=Europe/Paris:20261116T090000\r\n"
-                        "DTSTART;TZID=Europe/Paris:20261117T140000\r\n"
-                        "DTEND;TZID=Europe/Paris:20261117T150000\r\n"
-                        "SUMMARY:Réunion déplacée\r\nEND:VEVENT\r\n")),
+    QCOMPARE(
+        send("PUT", collection + "reunion.ics",
+            object("BEGIN:VEVENT\r\nUID:reunion\r\nDTSTART;TZID=Europe/Paris:20261102T090000\r\n"
+                   "DTEND;TZID=Europe/Paris:20261102T100000\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\n"
+                   "SUMMARY:Réunion\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:reunion\r\n"
+                   "RECURRENCE-ID;TZID=Europe/Paris:20261116T090000\r\n"
+                   "DTSTART;TZID=Europe/Paris:20261117T140000\r\n"
+                   "DTEND;TZID=Europe/Paris:20261117T150000\r\n"
+                   "SUMMARY:Réunion déplacée\r\nEND:VEVENT\r\n")),
         201);
     QCOMPARE(send("PUT", collection + "entretien.ics",
                  object("BEGIN:VEVENT\r\nUID:entretien\r\nDTSTART;TZID=Europe/Paris:20261111T"
@@ -353,9 +364,8 @@ void TestRemoteCalendar::caldav()
             return std::nullopt;
         return TServerLogin { QStringLiteral("anne"), password };
     };
-    options.accepted = [&](const QUrl &, const QString &, const TServerLogin &login) {
-        accepted << login.user;
-    };
+    options.accepted
+        = [&](const QUrl &, const QString &, const TServerLogin &login) { accepted << login.user; };
     const QString week1 = QStringLiteral("0: 9:00-10:00 Réunion | 2: 10:00-11:00 Entretien");
     const QString week2 = QStringLiteral("1: 14:00-15:00 Réunion déplacée");
     {
@@ -406,7 +416,8 @@ void TestRemoteCalendar::caldav()
     // A week no copy holds.
     const Read missing = readWeek(*source, QDate(2026, 12, 7));
     QCOMPARE(missing.week, QString());
-    QVERIFY2(missing.warning.contains(QStringLiteral("est injoignable\u00a0: la connexion a été refusée")),
+    QVERIFY2(missing.warning.contains(
+                 QStringLiteral("est injoignable\u00a0: la connexion a été refusée")),
         qPrintable(missing.warning));
 }
 
