@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendarsource.h"
 
+#include "remotecalendar.h"
+
 namespace {
 
 class TFileCalendar final : public TCalendarSource {
 public:
-    TFileCalendar(const QString &path, const QTimeZone &zone)
-        : m_calendar(path, zone)
-    {
-    }
+    TFileCalendar(const QString &path, const QTimeZone &zone) : m_calendar(path, zone) { }
     TCalendarWeek Week(QDate first) override { return m_calendar.Week(first); }
     QString Warning() override { return m_calendar.Warning(); }
     QStringList Notices() const override { return m_calendar.Notices(); }
@@ -16,27 +15,6 @@ public:
 
 private:
     TOfficeCalendar m_calendar;
-};
-
-// Until servers are read: the address is named in a warning and gives no event.
-class TUnreadAddress final : public TCalendarSource {
-public:
-    explicit TUnreadAddress(const QString &address)
-        : m_address(address)
-    {
-    }
-    TCalendarWeek Week(QDate) override { return {}; }
-    QString Warning() override
-    {
-        return QStringLiteral("Le calendrier « %1 » n'est pas lu : les adresses de serveur ne "
-                              "sont pas prises en charge.")
-            .arg(m_address);
-    }
-    QStringList Notices() const override { return {}; }
-    QString Name() const override { return m_address; }
-
-private:
-    QString m_address;
 };
 
 } // namespace
@@ -54,6 +32,6 @@ std::unique_ptr<TCalendarSource> OpenCalendarSource(
     const QString &entry, const TCalendarSourceOptions &options)
 {
     if (IsCalendarAddress(entry))
-        return std::make_unique<TUnreadAddress>(entry);
+        return OpenRemoteCalendar(entry, options);
     return std::make_unique<TFileCalendar>(entry, options.zone);
 }

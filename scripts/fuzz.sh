@@ -42,4 +42,5 @@ run fuzz_icalendar tests/fuzz/icalendar.dict tests/fuzz/corpus/icalendar tests/c
 run fuzz_schoolholidays tests/fuzz/schoolholidays.dict tests/fuzz/corpus/schoolholidays data \
   || status=1
 run fuzz_settings tests/fuzz/settings.dict tests/fuzz/corpus/settings || status=1
+run fuzz_multistatus tests/fuzz/multistatus.dict tests/fuzz/corpus/multistatus || status=1
 exit $status
