@@ -3,6 +3,7 @@
 // events once (icalendarevent.cpp), and each week's instances expanded from them here.
 #include "officecalendar.h"
 
+#include "calendarsource.h"
 #include "icalendarevent.h"
 #include "sysutils.h"
 
@@ -401,11 +402,13 @@ void TOfficeCalendar::Data::load()
         // A path is shown whole; a text longer than any path the system takes is no name to
         // look for, and only its start is quoted.
         const QString shown = ShownFileName(QDir::toNativeSeparators(path));
-        warning
-            = FrenchSpacing(QStringLiteral("Le fichier d'agenda %1 est ignoré : %2.")
-                                .arg(shown.size() <= PATH_MAX ? QStringLiteral("« %1 »").arg(shown)
-                                                              : QuotedExcerpt(shown),
-                                    fault));
+        // A calendar read from a server is named by its address, which is no file.
+        const QString sentence = IsCalendarAddress(path)
+            ? QStringLiteral("Le calendrier %1 est ignoré : %2.")
+            : QStringLiteral("Le fichier d'agenda %1 est ignoré : %2.");
+        warning = FrenchSpacing(sentence.arg(
+            shown.size() <= PATH_MAX ? QStringLiteral("« %1 »").arg(shown) : QuotedExcerpt(shown),
+            fault));
     }
 }
 

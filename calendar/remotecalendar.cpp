@@ -236,6 +236,8 @@ public:
         else if (m_kind == Kind::Unknown && m_unreachable && !m_copies.Any())
             SetWarning(QStringLiteral("Le calendrier « %1 » est injoignable : %2.")
                            .arg(m_shown, m_unreachableReason));
+        if (m_warning.isEmpty() && m_feed)
+            return m_feed->Warning();
         return m_warning;
     }
     QStringList Notices() const override { return m_notices; }
@@ -404,10 +406,13 @@ void TRemoteCalendar::ReadFeed()
             SetWarning(QStringLiteral("Le calendrier « %1 » n'est pas lu : %2.").arg(m_shown, why));
             return;
         } else {
-            m_copies.Write(key,
-                { answer.body, answer.Header("ETag"), answer.Header("Last-Modified"),
-                    QDateTime::currentDateTimeUtc() });
             m_feed = TOfficeCalendar::FromData(answer.body, m_shown, m_options.zone);
+            // A calendar the reader refuses (cut short, a broken rule) never replaces the copy
+            // of the last good one.
+            if (m_feed->Warning().isEmpty())
+                m_copies.Write(key,
+                    { answer.body, answer.Header("ETag"), answer.Header("Last-Modified"),
+                        QDateTime::currentDateTimeUtc() });
             return;
         }
     }

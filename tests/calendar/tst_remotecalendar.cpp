@@ -233,6 +233,9 @@ void TestRemoteCalendar::warning_data()
     QTest::newRow("empty") << local + "empty"
                            << ""
                            << "réponse vide";
+    QTest::newRow("calendar cut short") << local + "cut.ics"
+                                        << ""
+                                        << "il s'arrête à la ligne 4 avant END:VEVENT";
     QTest::newRow("unreachable, no copy")
         << QStringLiteral("http://127.0.0.1:%1/agenda.ics").arg(LocalServer::FreePort()) << ""
         << "est injoignable\u00a0: la connexion a été refusée.";

@@ -125,6 +125,9 @@ class Handler(BaseHTTPRequestHandler):
                                [("Content-Type", "text/html")])
         if path == "/json":
             return self.answer(200, b'{"error": "login"}', [("Content-Type", "application/json")])
+        if path == "/cut.ics":
+            return self.answer(200, b"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\n"
+                               b"DTSTART:20261110T090000Z\r\n", [("Content-Type", "text/calendar")])
         if path == "/empty":
             return self.answer(200, b"", [("Content-Type", "text/calendar")])
         self.answer(404, b"introuvable")
