@@ -5,10 +5,7 @@ namespace {
 
 class TFileCalendar final : public TCalendarSource {
 public:
-    TFileCalendar(const QString &path, const QTimeZone &zone)
-        : m_calendar(path, zone)
-    {
-    }
+    TFileCalendar(const QString &path, const QTimeZone &zone) : m_calendar(path, zone) { }
     TCalendarWeek Week(QDate first) override { return m_calendar.Week(first); }
     QString Warning() override { return m_calendar.Warning(); }
     QStringList Notices() const override { return m_calendar.Notices(); }
@@ -21,10 +18,7 @@ private:
 // Until servers are read: the address is named in a warning and gives no event.
 class TUnreadAddress final : public TCalendarSource {
 public:
-    explicit TUnreadAddress(const QString &address)
-        : m_address(address)
-    {
-    }
+    explicit TUnreadAddress(const QString &address) : m_address(address) { }
     TCalendarWeek Week(QDate) override { return {}; }
     QString Warning() override
     {

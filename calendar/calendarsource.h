@@ -53,7 +53,8 @@ struct TCalendarSourceOptions {
     // Asked on the reading thread when a server wants a password for `address` (`realm` as the
     // server names it; `retry`: the last login given was refused). nullopt: none to give, and
     // the calendar is not read. Never asked for a plain http address other than the loopback.
-    std::function<std::optional<TServerLogin>(const QUrl &address, const QString &realm, bool retry)>
+    std::function<std::optional<TServerLogin>(
+        const QUrl &address, const QString &realm, bool retry)>
         login;
     // A login that the server accepted, for keeping it where logins are kept.
     std::function<void(const QUrl &address, const QString &realm, const TServerLogin &login)>
