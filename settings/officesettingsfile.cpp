@@ -137,7 +137,7 @@ std::optional<QString> nativeCalendarPath(const QByteArray &bytes)
 // The calendars that calendar= gives; `value` is the text QSettings reads there, commas
 // between the parts it split. A bare value is the list as the file spells it: QSettings would
 // drop the backslash and the comma of "\,". A quoted one is what the quotes hold, which
-// QSettings unescapes first.
+// QSettings unescapes first; so is one that begins with "@", where QSettings reads "@@" as "@".
 QStringList calendarList(const QByteArray &bytes, const QString &value)
 {
     QString whole = value;
@@ -149,8 +149,8 @@ QStringList calendarList(const QByteArray &bytes, const QString &value)
     const qsizetype slash = key.indexOf('/');
     const std::optional<QByteArray> raw
         = IniValueText(bytes, key.first(slash), key.sliced(slash + 1));
-    const QStringList list
-        = ParseCalendarList(raw && !raw->startsWith('"') ? FileNameFromNative(*raw) : whole);
+    const bool bare = raw && !raw->startsWith('"') && !raw->startsWith('@');
+    const QStringList list = ParseCalendarList(bare ? FileNameFromNative(*raw) : whole);
     // Before the list, the key named one file, commas and backslashes as they are: a file there
     // is still that one.
     if (QFileInfo(whole).isFile())

@@ -28,7 +28,7 @@ QString describe(const TOfficeSettings &s)
                            !s.Duplex       ? QString()
                                : *s.Duplex ? QStringLiteral("yes")
                                            : QStringLiteral("no"),
-                           s.Calendar);
+                           s.Calendars.join(u'|'));
     if (const QString opening = FormatOpening(s.Week); !opening.isEmpty())
         text += QStringLiteral(" opening=") + opening;
     if (const QString breaks = FormatBreaks(s.Week); !breaks.isEmpty())
@@ -339,7 +339,7 @@ void TestOfficeDefaults::lockedOptionsAreDropped()
                      commandLine.PrinterName,
                      commandLine.DefaultPrinter ? QStringLiteral("yes") : QStringLiteral("no")),
         kept);
-    QVERIFY(!commandLine.Calendar || !locked.contains(QStringLiteral("planning/calendar")));
+    QVERIFY(!commandLine.Calendars || !locked.contains(QStringLiteral("planning/calendar")));
     QVERIFY(!commandLine.Duplex || !locked.contains(QStringLiteral("printing/duplex")));
 }
 

@@ -934,7 +934,7 @@ void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
     TForm1Access::SetSchoolHolidays(*m_form,
         "B,Vacances de printemps,2008-04-26,2008-05-13\n"
         "B,Vacances d'été,2008-07-05,\n");
-    m_form->CalendarPath = path;
+    m_form->Calendars = QStringList { path };
     m_form->DateTimePicker1->SetDate(encoded(weekFirstDay));
     auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
     m_printer = printer.get();
