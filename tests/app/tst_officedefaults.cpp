@@ -175,6 +175,11 @@ void TestOfficeDefaults::readsBothFiles_data()
         << QByteArray("[planning]\ncalendar=/home/moi.ics\n")
         << "slot=20 hours=8 zone= duplex= calendar=/srv/cabinet \"A\";2.ics"
         << QStringList { "planning/calendar" } << QStringList();
+    QTest::newRow("a list of calendars locked")
+        << QByteArray("[planning]\ncalendar[$i]=/srv/Dr Martin\\, été.ics,https://x.org/b.ics\n")
+        << QByteArray("[planning]\ncalendar=/home/moi.ics\n")
+        << "slot=20 hours=8 zone= duplex= calendar=/srv/Dr Martin, été.ics|https://x.org/b.ics"
+        << QStringList { "planning/calendar" } << QStringList();
     QTest::newRow("a bad system value: the built-in default, named with the system file")
         << QByteArray("[planning]\nslot=abc\nzone=57\n") << QByteArray()
         << "slot=20 hours=8 zone=alsace-moselle duplex= calendar=" << QStringList()

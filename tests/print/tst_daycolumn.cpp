@@ -1343,7 +1343,7 @@ void TestDayColumn::officeCalendar()
             + "END:VCALENDAR\r\n");
     }
     auto print = [this](const QString &calendar) {
-        m_form->CalendarPath = calendar;
+        m_form->Calendars = calendar.isEmpty() ? QStringList() : QStringList { calendar };
         m_form->DateTimePicker1->SetDate(EncodeDate(2026, 10, 19));
         auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
         m_printer = printer.get();
