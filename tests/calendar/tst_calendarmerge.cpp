@@ -45,8 +45,8 @@ void TestCalendarMerge::mergedInTheDaysOrders_data()
         TCalendarWeek a, b, merged;
         // Blocks by start, then end, then summary, whichever calendar gave them.
         a[0].blocks = { block(540, 600, "Durand"), block(840, 900, "Martin") };
-        b[0].blocks = { block(480, 540, "Arnaud"), block(540, 570, "Bernard"),
-            block(540, 600, "Albert") };
+        b[0].blocks
+            = { block(480, 540, "Arnaud"), block(540, 570, "Bernard"), block(540, 600, "Albert") };
         merged[0].blocks = { block(480, 540, "Arnaud"), block(540, 570, "Bernard"),
             block(540, 600, "Albert"), block(540, 600, "Durand"), block(840, 900, "Martin") };
         // Notes begun earlier first, then by summary; a closure closes the merged day.
