@@ -94,6 +94,13 @@ int RunBatch(const TCommandLine &given, const TSettingsRead &saved)
         ApplyPresets(form, commandLine);
         form.FormShow();
         requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
+        // The calendars on a server are asked once for the whole run, not once a week.
+        {
+            Word year, month, day;
+            DecodeDate(form.DateTimePicker1->DateTime(), year, month, day);
+            const QDate first(year, month, day);
+            form.ExpectCalendarWeeks(first, first.addDays(7LL * commandLine.Weeks - 1));
+        }
 
         std::unique_ptr<TPrinter> target;
         if (commandLine.Run == TCommandLine::Action::Pdf)

@@ -28,7 +28,7 @@ constexpr auto LeaveBound = std::chrono::milliseconds(300);
 struct TCalendarReader::Shared {
     struct Question {
         quint64 id = 0;
-        QString path;
+        QStringList calendars;
         QDate first;
     };
 
@@ -38,6 +38,9 @@ struct TCalendarReader::Shared {
     std::optional<Question> question; // waiting for the thread
     // The question whose answer is still wanted; the thread skips any other.
     std::atomic<quint64> wanted { 0 };
+    // The question the thread is reading.
+    std::atomic<quint64> reading { 0 };
+    TCalendarSourceOptions options; // under the mutex
     // Where answers go; null once the reader is gone, after which nothing is posted.
     TCalendarReader *owner = nullptr;
     bool quit = false;
@@ -46,10 +49,11 @@ struct TCalendarReader::Shared {
 
 void TCalendarReader::work(const std::shared_ptr<Shared> &shared)
 {
-    // libical is used from here only: the calendar is made, read and freed on this thread.
-    std::unique_ptr<TOfficeCalendar> calendar;
+    // libical is used from here only: the calendars are made, read and freed on this thread.
+    TCalendarSources calendars;
     for (;;) {
         Shared::Question question;
+        TCalendarSourceOptions options;
         {
             std::unique_lock lock(shared->mutex);
             shared->wake.wait(lock, [&] { return shared->quit || shared->question; });
@@ -57,9 +61,16 @@ void TCalendarReader::work(const std::shared_ptr<Shared> &shared)
                 break;
             question = std::move(*shared->question);
             shared->question.reset();
+            options = shared->options;
         }
         if (question.id != shared->wanted)
             continue;
+        shared->reading = question.id;
+        // A weak share: a source kept past the reader's end must not keep its state alive.
+        options.cancelled = [weak = std::weak_ptr<Shared>(shared)] {
+            const std::shared_ptr<Shared> s = weak.lock();
+            return !s || s->wanted != s->reading;
+        };
         Answer answer;
         try {
             std::function<void()> hook;
@@ -69,12 +80,11 @@ void TCalendarReader::work(const std::shared_ptr<Shared> &shared)
             }
             if (hook)
                 hook();
-            if (!calendar || calendar->Path() != question.path)
-                calendar = std::make_unique<TOfficeCalendar>(question.path);
-            answer.reading = ReadCalendarWeek(*calendar, question.first);
+            calendars.Open(question.calendars, options);
+            answer.reading = ReadCalendarWeek(calendars, question.first);
         } catch (...) {
-            // Half-read state is not kept: the next question starts the file afresh.
-            calendar.reset();
+            // Half-read state is not kept: the next question starts the calendars afresh.
+            calendars.Close();
             answer.error = std::current_exception();
         }
         std::lock_guard lock(shared->mutex);
@@ -88,7 +98,7 @@ void TCalendarReader::work(const std::shared_ptr<Shared> &shared)
                 Qt::QueuedConnection);
         }
     }
-    calendar.reset();
+    calendars.Close();
     {
         std::lock_guard lock(shared->mutex);
         shared->finished = true;
@@ -128,13 +138,13 @@ TCalendarReader::~TCalendarReader()
 }
 
 void TCalendarReader::Read(
-    const QString &path, const QDate &first, std::function<void(Answer)> done)
+    const QStringList &calendars, const QDate &first, std::function<void(Answer)> done)
 {
     const quint64 id = ++m_asked;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->wanted = id;
-        m_shared->question = Shared::Question { id, path, first };
+        m_shared->question = Shared::Question { id, calendars, first };
     }
     if (!m_thread.joinable()) {
         ++g_running;
@@ -147,6 +157,12 @@ void TCalendarReader::Read(
     }
     m_done = std::move(done);
     m_shared->wake.notify_one();
+}
+
+void TCalendarReader::SetSourceOptions(TCalendarSourceOptions options)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->options = std::move(options);
 }
 
 void TCalendarReader::Cancel()

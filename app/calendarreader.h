@@ -9,11 +9,11 @@
 #include <memory>
 #include <thread>
 
-// Reads the office's calendar and expands the weeks the window prints on a thread of its own: a
-// large or hostile file must not freeze the window. libical keeps process-wide state (its error
-// and its time zone cache), so in the window's process this thread is its only user; the
-// calendar read, with its caches, lives there from one print to the next, until another file is
-// asked for.
+// Reads the office's calendars and expands the weeks the window prints on a thread of its own:
+// a large or hostile file, or a slow server, must not freeze the window. libical keeps
+// process-wide state (its error and its time zone cache), so in the window's process this
+// thread is its only user; the calendars read, with their caches, live there from one print to
+// the next, until another list is asked for.
 class TCalendarReader : public QObject {
 public:
     struct Answer {
@@ -29,10 +29,14 @@ public:
     TCalendarReader(const TCalendarReader &) = delete;
     TCalendarReader &operator=(const TCalendarReader &) = delete;
 
-    // Asks for the week from `first` of the file at `path`. `done` runs later on this object's
-    // thread, from the event loop, unless another Read or a Cancel comes first: only the last
-    // question is answered.
-    void Read(const QString &path, const QDate &first, std::function<void(Answer)> done);
+    // Asks for the week from `first` of the calendars `calendars` names, merged. `done` runs
+    // later on this object's thread, from the event loop, unless another Read or a Cancel comes
+    // first: only the last question is answered.
+    void Read(const QStringList &calendars, const QDate &first, std::function<void(Answer)> done);
+    // How the calendars are opened from the next list on (the login asked for runs on the
+    // reading thread). Their `cancelled` is the reader's own: true once the question being
+    // read is no longer wanted (another Read, a Cancel, the reader gone).
+    void SetSourceOptions(TCalendarSourceOptions options);
     // Forgets the question under way: its answer, if it still comes, is dropped.
     void Cancel();
     // A question is waiting for its answer.

@@ -202,9 +202,13 @@ bool take(const GivenOption &o, TCommandLine &result)
     } else if (name == QLatin1String("duplex") || name == QLatin1String("no-duplex")) {
         result.Duplex = name == QLatin1String("duplex");
     } else if (name == QLatin1String("calendar")) {
-        result.Calendar = o.value;
+        // Each one adds its calendar; an empty one adds none.
+        if (!result.Calendars)
+            result.Calendars.emplace();
+        if (!o.value.isEmpty())
+            result.Calendars->append(o.value);
     } else if (name == QLatin1String("no-calendar")) {
-        result.Calendar = QString();
+        result.Calendars = QStringList();
     } else if (name == QLatin1String("calendar-details")) {
         result.CalendarDetails = CalendarDetailsFromName(o.value);
         if (!result.CalendarDetails)
@@ -382,12 +386,15 @@ TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments)
     if (!result.UsageError.isEmpty())
         return result;
     // QFile::decodeName loses the bytes of a name that is not UTF-8: the last --pdf's value is
-    // taken again from the bytes, and the last --calendar's kept with them (see
+    // taken again from the bytes, and the --calendar ones kept with them (see
     // FileNameFromNative), walking the arguments as above.
+    std::optional<QStringList> calendars;
     for (qsizetype i = 0; i < nativeArguments.size(); ++i) {
         const QByteArray &arg = nativeArguments.at(i);
         if (arg == "--")
             break;
+        if (arg == "--no-calendar")
+            calendars = QStringList();
         if (!arg.startsWith("--"))
             continue;
         const qsizetype equals = arg.indexOf('=');
@@ -398,10 +405,15 @@ TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments)
         const QByteArray value = equals < 0 ? nativeArguments.at(++i) : arg.mid(equals + 1);
         if (qstrcmp(spec->name, "pdf") == 0 && result.Run == TCommandLine::Action::Pdf)
             result.PdfTarget = value;
-        else if (qstrcmp(spec->name, "calendar") == 0 && result.Calendar
-            && !result.Calendar->isEmpty())
-            result.Calendar = FileNameFromNative(value);
+        else if (qstrcmp(spec->name, "calendar") == 0) {
+            if (!calendars)
+                calendars.emplace();
+            if (!value.isEmpty())
+                calendars->append(FileNameFromNative(value));
+        }
     }
+    if (result.Calendars)
+        result.Calendars = calendars;
     return result;
 }
 
@@ -427,8 +439,8 @@ void ApplyPresets(TForm1 &form, const TCommandLine &commandLine)
         form.HolidayNames = *commandLine.HolidayNames;
     if (commandLine.SchoolZone)
         form.SchoolZone = *commandLine.SchoolZone;
-    if (commandLine.Calendar)
-        form.CalendarPath = *commandLine.Calendar;
+    if (commandLine.Calendars)
+        form.Calendars = *commandLine.Calendars;
     if (commandLine.CalendarDetails)
         form.CalendarDetails = *commandLine.CalendarDetails;
     if (commandLine.WeekNumbers)

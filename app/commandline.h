@@ -44,8 +44,9 @@ struct TCommandLine {
     std::optional<bool> HolidayNames;
     // Given: the zone for this run, or none ("aucune") in place of the settings file's.
     std::optional<std::optional<TSchoolZone>> SchoolZone;
-    // Given: the office's calendar file for this run; empty for --no-calendar.
-    std::optional<QString> Calendar;
+    // Given: the office's calendars for this run (files, addresses), in the order of the
+    // --calendar options after the last --no-calendar; empty for --no-calendar.
+    std::optional<QStringList> Calendars;
     std::optional<TCalendarDetails> CalendarDetails;
     std::optional<TWeekNumbering> WeekNumbers;
     std::optional<bool> Duplex;
@@ -62,7 +63,7 @@ struct TCommandLine {
 // back in UsageError. "--" ends the options.
 TCommandLine ParseCommandLine(const QStringList &arguments);
 // The same from the bytes the system passed: a file name that is not valid UTF-8 is kept as
-// it is in PdfTarget, and in Calendar as FileNameFromNative gives it.
+// it is in PdfTarget, and in Calendars as FileNameFromNative gives it.
 TCommandLine ParseNativeCommandLine(const QList<QByteArray> &nativeArguments);
 
 // The French usage text of --help, and the line of --version.

@@ -91,8 +91,9 @@ public:
     // Where a print job's notices go (school holidays not known for a printed day): once the
     // job is over, one each. Unset: a box in the window.
     std::function<void(const QString &)> OnSheetNotice;
-    // The office's calendar file (.ics), read at the first print; empty: none.
-    QString CalendarPath;
+    // The office's calendars (files' paths, servers' addresses), read at the first print and
+    // printed together; empty: none.
+    QStringList Calendars;
     // Whether the calendar's events print with their titles or only as busy time.
     TCalendarDetails CalendarDetails = TCalendarDetails::Titles;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
@@ -106,6 +107,12 @@ public:
     // shown: every box when `all`, otherwise only those that nobody has set by hand (typed,
     // stepped, or given on the command line) since the last time all were filled.
     void PresetHourBoxes(bool all);
+    // A run about to print every week from `first` to `last` says so to the calendars before
+    // the first job, so that a server is asked once (see TCalendarSource::Expect).
+    void ExpectCalendarWeeks(const QDate &first, const QDate &last)
+    {
+        Job.ExpectCalendarWeeks(Calendars, first, last);
+    }
 
 private:
     friend struct TForm1Access; // tests

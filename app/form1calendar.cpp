@@ -40,7 +40,7 @@ void TForm1::RefuseDuringJob() const
 void TForm1::AfterCalendarWeek(std::function<void()> job, const QString &cancelled)
 {
     RefuseDuringJob();
-    if (CalendarPath.isEmpty()) {
+    if (Calendars.isEmpty()) {
         job();
         return;
     }
@@ -72,35 +72,36 @@ void TForm1::askCalendarWeek()
 {
     if (!m_calendarReader)
         m_calendarReader = std::make_unique<TCalendarReader>();
-    const QString path = CalendarPath;
+    const QStringList calendars = Calendars;
     const QDate first = pickerDate(DateTimePicker1);
-    m_calendarReader->Read(path, first, [this, path, first](TCalendarReader::Answer answer) {
-        RunHandler([&] {
-            // The date or the file may have changed while it was read: the job prints what the
-            // window shows when it runs.
-            std::exception_ptr error;
-            if (CalendarPath != path || pickerDate(DateTimePicker1) != first) {
-                if (!CalendarPath.isEmpty()) {
-                    try {
-                        askCalendarWeek();
-                    } catch (...) {
-                        CancelCalendarWait(false);
-                        throw;
+    m_calendarReader->Read(
+        calendars, first, [this, calendars, first](TCalendarReader::Answer answer) {
+            RunHandler([&] {
+                // The date or the calendars may have changed while they were read: the job prints
+                // what the window shows when it runs.
+                std::exception_ptr error;
+                if (Calendars != calendars || pickerDate(DateTimePicker1) != first) {
+                    if (!Calendars.isEmpty()) {
+                        try {
+                            askCalendarWeek();
+                        } catch (...) {
+                            CancelCalendarWait(false);
+                            throw;
+                        }
+                        return;
                     }
-                    return;
+                } else if (answer.error) {
+                    error = answer.error;
+                } else {
+                    Job.TakeCalendarWeek(std::move(answer.reading));
                 }
-            } else if (answer.error) {
-                error = answer.error;
-            } else {
-                Job.TakeCalendarWeek(std::move(answer.reading));
-            }
-            const std::function<void()> job = std::exchange(m_afterCalendar, nullptr);
-            endCalendarWait();
-            if (error)
-                std::rethrow_exception(error);
-            job();
+                const std::function<void()> job = std::exchange(m_afterCalendar, nullptr);
+                endCalendarWait();
+                if (error)
+                    std::rethrow_exception(error);
+                job();
+            });
         });
-    });
 }
 
 void TForm1::showCalendarWait()

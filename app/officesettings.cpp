@@ -35,8 +35,8 @@ QStringList DropLockedOptions(TCommandLine &commandLine, const TOfficeDefaults &
     drop(commandLine.OfficeWeek.Closed, SettingsKeyClosed, "closed");
     drop(commandLine.Zone, SettingsKeyZone, "zone");
     drop(commandLine.SchoolZone, SettingsKeySchoolZone, "school-zone");
-    drop(commandLine.Calendar, SettingsKeyCalendar,
-        commandLine.Calendar && commandLine.Calendar->isEmpty() ? "no-calendar" : "calendar");
+    drop(commandLine.Calendars, SettingsKeyCalendar,
+        commandLine.Calendars && commandLine.Calendars->isEmpty() ? "no-calendar" : "calendar");
     drop(commandLine.CalendarDetails, SettingsKeyCalendarDetails, "calendar-details");
     drop(commandLine.HolidayNames, SettingsKeyHolidayNames,
         commandLine.HolidayNames == false ? "no-holiday-names" : "holiday-names");
@@ -91,7 +91,7 @@ void ApplySettings(TForm1 &form, const TOfficeSettings &settings)
     form.DateTimePicker1->RefreshRedDays();
     form.HolidayNames = settings.HolidayNames;
     form.SchoolZone = settings.SchoolZone;
-    form.CalendarPath = settings.Calendar;
+    form.Calendars = settings.Calendars;
     form.CalendarDetails = settings.CalendarDetails;
     form.WeekNumbers = settings.WeekNumbers;
 }

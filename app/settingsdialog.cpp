@@ -20,6 +20,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -149,9 +150,9 @@ TSettingsDialog::TSettingsDialog(
     m_calendarDetails->addItem(
         FrenchSpacing(QStringLiteral("« Occupé » seulement, sans les titres")),
         int(TCalendarDetails::BusyOnly));
-    connect(m_calendar, &TCalendarField::PathChanged, this, [this] {
+    connect(m_calendar, &TCalendarField::CalendarsChanged, this, [this] {
         m_calendarDetails->setEnabled(
-            !isLocked(m_calendarDetails) && !m_calendar->Path().isEmpty());
+            !isLocked(m_calendarDetails) && !m_calendar->Calendars().isEmpty());
     });
 
     m_weekNumbers = new QComboBox(this);
@@ -197,8 +198,8 @@ TSettingsDialog::TSettingsDialog(
     form->addRow(QString(), m_holidayNames);
     row(QStringLiteral("Zone des v&acances scolaires :"), m_schoolZone);
     {
-        auto *label = new QLabel(FrenchSpacing(QStringLiteral("Ca&lendrier du cabinet :")), this);
-        NameAfterLabel(label, m_calendar->ChooseButton());
+        auto *label = new QLabel(FrenchSpacing(QStringLiteral("Ca&lendriers du cabinet :")), this);
+        NameAfterLabel(label, m_calendar->List());
         form->addRow(label, m_calendar);
     }
     row(QStringLiteral("Dé&tail du calendrier :"), m_calendarDetails);
@@ -309,9 +310,9 @@ void TSettingsDialog::showSettings(const TOfficeSettings &settings)
     m_schoolZone->setCurrentIndex(
         m_schoolZone->findData(settings.SchoolZone ? int(*settings.SchoolZone) : -1));
     m_weekNumbers->setCurrentIndex(m_weekNumbers->findData(int(settings.WeekNumbers)));
-    m_calendar->SetPath(settings.Calendar);
+    m_calendar->SetCalendars(settings.Calendars);
     m_calendarDetails->setCurrentIndex(m_calendarDetails->findData(int(settings.CalendarDetails)));
-    m_calendarDetails->setEnabled(!isLocked(m_calendarDetails) && !settings.Calendar.isEmpty());
+    m_calendarDetails->setEnabled(!isLocked(m_calendarDetails) && !settings.Calendars.isEmpty());
     if (m_printer->count() == 0)
         m_printer->addItem(QStringLiteral("Imprimante par défaut du système"), QString());
     // A saved queue is offered before the spooler has answered, and even when it no longer
@@ -596,7 +597,7 @@ std::optional<TOfficeSettings> TSettingsDialog::read(QString &error, QWidget *&f
     if (const int zone = m_schoolZone->currentData().toInt(); zone >= 0)
         s.SchoolZone = TSchoolZone(zone);
     s.WeekNumbers = TWeekNumbering(m_weekNumbers->currentData().toInt());
-    s.Calendar = m_calendar->Path();
+    s.Calendars = m_calendar->Calendars();
     s.CalendarDetails = TCalendarDetails(m_calendarDetails->currentData().toInt());
     s.PrinterName = m_printer->currentData().toString();
     if (m_duplex->checkState() != Qt::PartiallyChecked)
@@ -711,6 +712,8 @@ void TSettingsDialog::lock(QFormLayout *form, const QStringList &locked)
             // state and are greyed, which screen readers still read with their description.
             if (auto *edit = qobject_cast<QLineEdit *>(field))
                 edit->setReadOnly(true);
+            else if (auto *calendars = qobject_cast<TCalendarField *>(field))
+                calendars->SetLocked(kLockedNote);
             else if (auto *spin = qobject_cast<QSpinBox *>(field))
                 spin->setReadOnly(true);
             else

@@ -182,7 +182,7 @@ int main(int argc, char *argv[])
             commandLine.OfficeWeek.Closed = ParseClosed(QStringLiteral("dim"));
         }
         if (!calendar.isEmpty())
-            commandLine.Calendar = calendar;
+            commandLine.Calendars = QStringList { calendar };
         commandLine.Run = TCommandLine::Action::Pdf;
         commandLine.PdfPath = dir.filePath(name);
         commandLine.PdfTarget = QFile::encodeName(commandLine.PdfPath);

@@ -68,7 +68,7 @@ void TForm1::Button1Click()
         Word year, month, day;
         DecodeDate(firstDay, year, month, day);
         Job.SetCalendarDetails(CalendarDetails);
-        Job.Begin(QDate(year, month, day), CalendarPath);
+        Job.Begin(QDate(year, month, day), Calendars);
     }
 
     try {

@@ -1,18 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printjobdata.h"
 
+#include "calendarmerge.h"
+
 #include <utility>
 
-TCalendarReading ReadCalendarWeek(TOfficeCalendar &calendar, const QDate &first)
+void TCalendarSources::Open(const QStringList &calendars, const TCalendarSourceOptions &options)
 {
-    TCalendarReading reading { calendar.Path(), first, calendar.Week(first), {} };
-    if (const QString warning = calendar.Warning(); !warning.isEmpty())
-        reading.notices << warning;
-    reading.notices << calendar.Notices();
+    if (calendars == m_calendars)
+        return;
+    Close();
+    m_sources.reserve(size_t(calendars.size()));
+    for (const QString &calendar : calendars)
+        m_sources.push_back(OpenCalendarSource(calendar, options));
+    m_calendars = calendars;
+}
+
+void TCalendarSources::Close()
+{
+    m_sources.clear();
+    m_calendars.clear();
+}
+
+void TCalendarSources::Expect(const QDate &first, const QDate &last)
+{
+    for (const std::unique_ptr<TCalendarSource> &source : m_sources)
+        source->Expect(first, last);
+}
+
+TCalendarReading ReadCalendarWeek(const TCalendarSources &sources, const QDate &first)
+{
+    TCalendarReading reading { sources.Calendars(), first, {}, {} };
+    QList<TCalendarWeek> weeks;
+    weeks.reserve(qsizetype(sources.Sources().size()));
+    for (const std::unique_ptr<TCalendarSource> &source : sources.Sources()) {
+        weeks << source->Week(first);
+        if (const QString warning = source->Warning(); !warning.isEmpty())
+            reading.notices << warning;
+        reading.notices << source->Notices();
+    }
+    reading.week = weeks.size() == 1 ? weeks.first() : MergeCalendarWeeks(weeks);
     return reading;
 }
 
-void TPrintJobData::Begin(const QDate &firstDay, const QString &calendarPath)
+void TPrintJobData::Begin(const QDate &firstDay, const QStringList &calendars)
 {
     m_weekFirstDay = firstDay;
     m_notices.clear();
@@ -21,21 +52,29 @@ void TPrintJobData::Begin(const QDate &firstDay, const QString &calendarPath)
     m_hasCalendar = false;
     // A week taken for another job is stale by now.
     std::optional<TCalendarReading> taken = std::exchange(m_taken, std::nullopt);
-    if (calendarPath.isEmpty()) {
-        m_calendar.reset();
+    if (calendars.isEmpty()) {
+        m_calendars.Close();
         return;
     }
     TCalendarReading reading;
-    if (taken && taken->path == calendarPath && taken->first == firstDay) {
+    if (taken && taken->calendars == calendars && taken->first == firstDay) {
         reading = std::move(*taken);
     } else {
-        if (!m_calendar || m_calendar->Path() != calendarPath)
-            m_calendar = std::make_unique<TOfficeCalendar>(calendarPath);
-        reading = ReadCalendarWeek(*m_calendar, m_weekFirstDay);
+        m_calendars.Open(calendars, m_sourceOptions);
+        reading = ReadCalendarWeek(m_calendars, m_weekFirstDay);
     }
     m_calendarWeek = ShownCalendarWeek(std::move(reading.week), m_calendarDetails);
     m_hasCalendar = true;
     m_notices << reading.notices;
+}
+
+void TPrintJobData::ExpectCalendarWeeks(
+    const QStringList &calendars, const QDate &first, const QDate &last)
+{
+    if (calendars.isEmpty())
+        return;
+    m_calendars.Open(calendars, m_sourceOptions);
+    m_calendars.Expect(first, last);
 }
 
 void TPrintJobData::TakeCalendarWeek(TCalendarReading reading)
@@ -80,8 +119,6 @@ void TPrintJobData::SetSchoolHolidays(TSchoolHolidays holidays)
 
 void TPrintJobData::SetCalendarWeek(const QDate &first, const TCalendarWeek &week)
 {
-    m_calendar = std::make_unique<TOfficeCalendar>(
-        TOfficeCalendar::FromData(QByteArray(), QStringLiteral("test.ics")));
     m_calendarWeek = week;
     m_hasCalendar = true;
     m_weekFirstDay = first;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calendardetails.h"
+#include "calendarsource.h"
 #include "officecalendar.h"
 #include "schoolholidays.h"
 
@@ -10,31 +11,62 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
-// One week of the office's calendar as a print job uses it: its days, and what the job must tell
-// of it (why the file was refused, what the week had to leave out).
+// One week of the office's calendars as a print job uses it: their days merged, and what the
+// job must tell of them (why one could not be read, what the week had to leave out).
 struct TCalendarReading {
-    QString path;
+    QStringList calendars;
     QDate first;
     TCalendarWeek week;
     QStringList notices;
 };
 
-// Reads the week from `first` (the file itself at the first call) and what to tell of it.
-TCalendarReading ReadCalendarWeek(TOfficeCalendar &calendar, const QDate &first);
+// The office's calendars as a list names them, opened once and kept while the list is the same:
+// each keeps what it read (a file parsed, a server's answer) from one week to the next.
+class TCalendarSources {
+public:
+    // Opens the calendars of `calendars` with `options`, unless they are those already open.
+    void Open(const QStringList &calendars, const TCalendarSourceOptions &options);
+    void Close();
+    const QStringList &Calendars() const { return m_calendars; }
+    bool IsOpen() const { return !m_calendars.isEmpty(); }
+    // Tells each calendar the span of the weeks to come (see TCalendarSource::Expect).
+    void Expect(const QDate &first, const QDate &last);
+    const std::vector<std::unique_ptr<TCalendarSource>> &Sources() const { return m_sources; }
+
+private:
+    QStringList m_calendars;
+    std::vector<std::unique_ptr<TCalendarSource>> m_sources;
+};
+
+// Reads the week from `first` of every calendar (each read itself at its first call), their
+// days merged, and what to tell of them: each calendar's warning, then its notices, in the
+// list's order.
+TCalendarReading ReadCalendarWeek(const TCalendarSources &sources, const QDate &first);
 
 // What the print job in progress knows besides its units: the week it prints, the office's
-// calendar's days of that week, where a school band found no room, and the notices to give once
-// it is over. The school holidays and the calendar file stay read from one job to the next (the
-// file read again when its name changes); the rest is one job's own.
+// calendars' days of that week, where a school band found no room, and the notices to give once
+// it is over. The school holidays and the calendars stay read from one job to the next (opened
+// again when the list changes); the rest is one job's own.
 class TPrintJobData {
 public:
     // Starts the job for the week from firstDay: forgets what the last one left and reads the
-    // calendar's week from `calendarPath` (empty: none). A refused file is one notice.
-    void Begin(const QDate &firstDay, const QString &calendarPath);
+    // week of the calendars `calendars` names (empty: none), merged. What each calendar could
+    // not read is a notice.
+    void Begin(const QDate &firstDay, const QStringList &calendars);
     // A week read beforehand, elsewhere (the window reads it off its own thread): the next Begin
-    // takes it, instead of reading the file, when it asks for that file and first day.
+    // takes it, instead of reading the calendars, when it asks for that list and first day.
     void TakeCalendarWeek(TCalendarReading reading);
+    // How the calendars are opened from then on: the wall clock, the servers' copies, the
+    // logins asked for and the question given up. Those already open keep theirs.
+    void SetCalendarSourceOptions(TCalendarSourceOptions options)
+    {
+        m_sourceOptions = std::move(options);
+    }
+    // The weeks that the next jobs print lie between `first` and `last`: each calendar of
+    // `calendars` is told so before the first, so that a server is asked once for them all.
+    void ExpectCalendarWeeks(const QStringList &calendars, const QDate &first, const QDate &last);
     // Ends the job, failed or not: its notices, each once, in the order they came.
     QStringList End();
     // What the calendar's events show from the next Begin() on: their titles, or only that
@@ -68,8 +100,8 @@ public:
     // Adds a notice for the end of the job; `once`: unless the job already has it.
     void Notice(const QString &notice, bool once = false);
 
-    // For tests, in place of what a job reads: the school holidays, and the calendar's week
-    // from `first` as if read from a file, for columns drawn alone.
+    // For tests, in place of what a job reads: the school holidays, and the calendars' week
+    // from `first` as if read, for columns drawn alone.
     void SetSchoolHolidays(TSchoolHolidays holidays);
     bool SchoolHolidaysRead() const { return m_schoolHolidays != nullptr; }
     void SetWeekFirstDay(const QDate &day) { m_weekFirstDay = day; }
@@ -79,7 +111,8 @@ private:
     QDate m_weekFirstDay;
     QStringList m_notices;
     std::unique_ptr<TSchoolHolidays> m_schoolHolidays;
-    std::unique_ptr<TOfficeCalendar> m_calendar;
+    TCalendarSources m_calendars;
+    TCalendarSourceOptions m_sourceOptions;
     std::optional<TCalendarReading> m_taken;
     // The job has a calendar: its days are m_calendarWeek's, even all empty.
     bool m_hasCalendar = false;

@@ -176,6 +176,30 @@ QByteArray SetIniValues(const QByteArray &file, const QList<TIniValue> &values)
     return data;
 }
 
+std::optional<QByteArray> IniValueText(
+    const QByteArray &file, const QByteArray &section, const QByteArray &key)
+{
+    const QByteArray wanted = fullKey(section, key);
+    QByteArray current;
+    std::optional<QByteArray> value;
+    qsizetype pos = file.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    Line line;
+    while (nextLine(file, pos, line)) {
+        const QByteArray text = file.sliced(line.start, line.end - line.start);
+        if (text.startsWith('[')) {
+            const qsizetype close = text.indexOf(']');
+            current = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            if (current.compare("general", Qt::CaseInsensitive) == 0)
+                current.clear();
+        } else if (line.equals >= 0
+            && fullKey(current, file.sliced(line.start, line.equals - line.start).trimmed())
+                == wanted) {
+            value = file.sliced(line.equals + 1, line.end - line.equals - 1).trimmed();
+        }
+    }
+    return value;
+}
+
 bool TIniLocks::Locks(const QByteArray &section, const QByteArray &key) const
 {
     return Everything || Sections.contains(section) || Keys.contains(fullKey(section, key));

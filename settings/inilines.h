@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QSet>
+#include <optional>
 
 // One value to put into the file: its section, its key and its text exactly as it is to be
 // written after "=" (already quoted and escaped where it needs to be).
@@ -22,6 +23,12 @@ struct TIniValue {
 // are split as QSettings splits them: a quoted value and a backslash at a line's end go on to
 // the next line, a ";" outside quotes starts a comment.
 QByteArray SetIniValues(const QByteArray &file, const QList<TIniValue> &values);
+
+// The text after "=" of the last line that gives the key (the one QSettings keeps), its blanks
+// around trimmed, a comment after it left out; as the file spells it, before QSettings would
+// undo its quotes and escapes. None when no line gives it.
+std::optional<QByteArray> IniValueText(
+    const QByteArray &file, const QByteArray &section, const QByteArray &key);
 
 // What an administrator's file locks, in KConfig's notation: "[section][$i]" locks the whole
 // section, "key[$i]=value" one key; "[$i]" alone before the first section locks every key.

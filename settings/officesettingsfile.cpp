@@ -134,6 +134,30 @@ std::optional<QString> nativeCalendarPath(const QByteArray &bytes)
     return rawText(file.value(QLatin1String(kCalendar))).trimmed();
 }
 
+// The calendars that calendar= gives; `value` is the text QSettings reads there, commas
+// between the parts it split. A bare value is the list as the file spells it: QSettings would
+// drop the backslash and the comma of "\,". A quoted one is what the quotes hold, which
+// QSettings unescapes first; so is one that begins with "@", where QSettings reads "@@" as "@".
+QStringList calendarList(const QByteArray &bytes, const QString &value)
+{
+    QString whole = value;
+    if (whole.contains(QChar::ReplacementCharacter) && !QByteArrayView(bytes).isValidUtf8()) {
+        if (const auto native = nativeCalendarPath(bytes))
+            whole = *native;
+    }
+    const QByteArray key(kCalendar);
+    const qsizetype slash = key.indexOf('/');
+    const std::optional<QByteArray> raw
+        = IniValueText(bytes, key.first(slash), key.sliced(slash + 1));
+    const bool bare = raw && !raw->startsWith('"') && !raw->startsWith('@');
+    const QStringList list = ParseCalendarList(bare ? FileNameFromNative(*raw) : whole);
+    // Before the list, the key named one file, commas and backslashes as they are: a file there
+    // is still that one.
+    if (QFileInfo(whole).isFile())
+        return { whole };
+    return list;
+}
+
 // The keys that the file gives more than once, "section/key" as QSettings names them, with how
 // many times, in the order they first come. Sections and keys are taken as spelled in the
 // file; comments and a value's following lines (after a "\\" that ends a line) are skipped as
@@ -215,6 +239,47 @@ const char *const SettingsKeyClosed = kClosed;
 const char *const SettingsKeySchoolZone = kSchoolZone;
 const char *const SettingsKeyCalendar = kCalendar;
 const char *const SettingsKeyCalendarDetails = kCalendarDetails;
+
+QString CalendarListText(const QStringList &calendars)
+{
+    QStringList escaped;
+    for (QString entry : calendars) {
+        entry.replace(u'\\', QLatin1String("\\\\"));
+        entry.replace(u',', QLatin1String("\\,"));
+        escaped << entry;
+    }
+    return escaped.join(u',');
+}
+
+QStringList ParseCalendarList(const QString &text)
+{
+    QStringList list;
+    QString entry;
+    const auto take = [&] {
+        if (const QString trimmed = entry.trimmed(); !trimmed.isEmpty())
+            list << trimmed;
+        entry.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u',') {
+            take();
+        } else if (c == u'\\' && i + 1 < text.size()
+            && (text[i + 1] == u',' || text[i + 1] == u'\\')) {
+            entry += text[++i];
+        } else if (c == u'\\' && i + 1 < text.size()
+            && (text[i + 1] == u'\n' || text[i + 1] == u'\r')) {
+            ++i;
+            if (i + 1 < text.size() && text[i + 1] != text[i]
+                && (text[i + 1] == u'\n' || text[i + 1] == u'\r'))
+                ++i;
+        } else {
+            entry += c;
+        }
+    }
+    take();
+    return list;
+}
 
 QString SettingsFilePath()
 {
@@ -458,13 +523,8 @@ TSettingsRead readValues(const QString &path, const QByteArray &fileBytes, const
                 QStringLiteral("aucune, ou une zone parmi ") + SchoolZoneNames());
     }
     // Read at the first print only: a file that cannot be read is said then.
-    if (const auto value = text(kCalendar)) {
-        s.Calendar = *value;
-        if (value->contains(QChar::ReplacementCharacter) && !QByteArrayView(*bytes).isValidUtf8()) {
-            if (const auto native = nativeCalendarPath(*bytes))
-                s.Calendar = *native;
-        }
-    }
+    if (const auto value = text(kCalendar))
+        s.Calendars = calendarList(*bytes, *value);
     if (const auto value = text(kCalendarDetails)) {
         if (const auto details = CalendarDetailsFromName(*value))
             s.CalendarDetails = *details;

@@ -29,8 +29,9 @@ struct TOfficeSettings {
     bool HolidayNames = false;
     // The zone whose school holidays the sheet shows; none: the sheet as it always was.
     std::optional<TSchoolZone> SchoolZone;
-    // The office's calendar file (.ics); empty: none.
-    QString Calendar;
+    // The office's calendars, each a file's path (.ics) or a server's address, printed
+    // together; empty: none.
+    QStringList Calendars;
     TCalendarDetails CalendarDetails = TCalendarDetails::Titles;
     TWeekNumbering WeekNumbers = TWeekNumbering::Tempadix;
     QString PrinterName; // empty: the system's default printer
@@ -145,6 +146,14 @@ TSettingsChange WriteChangedSettings(const QString &path, const TOfficeSettings 
 // Removes the file, so that the defaults apply again; a missing file is no error. Throws
 // Exception with a French message when it cannot.
 void RemoveSettings(const QString &path);
+
+// The calendar list as calendar= holds it, in KConfig's list notation: entries separated by
+// ",", a comma inside one written "\,", a backslash "\\". Empty for no calendar.
+QString CalendarListText(const QStringList &calendars);
+// The entries of such a text, each trimmed, empty ones left out; a backslash before anything
+// else than a comma or a backslash is kept as it stands, as a path written before the list
+// was; one before a line break joins the lines, as in the rest of the file.
+QStringList ParseCalendarList(const QString &text);
 
 // The values shared with the command line, checked as the command line checks them.
 // The slot lengths the sheet lays out: from 0 and from 120 minutes on, an hour holds no row.

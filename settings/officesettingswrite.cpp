@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -99,6 +100,9 @@ struct FileKey {
     bool optional = false;
     // A free text, written quoted (see quotedText).
     bool free = false;
+    // A free text in the list notation, written bare when a reader of INI files takes it as it
+    // is: only a name that the quotes alone can carry gets them.
+    bool list = false;
 };
 
 // In the order a whole file lists them.
@@ -147,10 +151,10 @@ const FileKey kFileKeys[] = {
         },
         [](TOfficeSettings &to, const TOfficeSettings &from) { to.SchoolZone = from.SchoolZone; },
         true },
-    { "planning", "calendar", "Calendrier du cabinet",
-        [](const TOfficeSettings &s) { return s.Calendar; },
-        [](TOfficeSettings &to, const TOfficeSettings &from) { to.Calendar = from.Calendar; }, true,
-        true },
+    { "planning", "calendar", "Calendriers du cabinet",
+        [](const TOfficeSettings &s) { return CalendarListText(s.Calendars); },
+        [](TOfficeSettings &to, const TOfficeSettings &from) { to.Calendars = from.Calendars; },
+        true, true, true },
     { "planning", "calendar-details", "Détail du calendrier",
         [](const TOfficeSettings &s) { return CalendarDetailsName(s.CalendarDetails); },
         [](TOfficeSettings &to, const TOfficeSettings &from) {
@@ -164,11 +168,26 @@ const FileKey kFileKeys[] = {
         [](TOfficeSettings &to, const TOfficeSettings &from) { to.Duplex = from.Duplex; } },
 };
 
+// Whether a list's text reads back the same without quotes: no comment, quote, control
+// character or byte outside UTF-8 (see FileNameFromNative), and no "@" that would make it a
+// typed value.
+bool bareListText(const QString &text)
+{
+    if (text.startsWith(u'@'))
+        return false;
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c.isSurrogate() || c == u'"'
+            || c == u';';
+    });
+}
+
 // The value as it follows "=" in the file.
 QString writtenValue(const FileKey &key, const TOfficeSettings &settings)
 {
     const QString value = key.text(settings);
-    return key.free && !value.isEmpty() ? quotedText(value) : value;
+    if (!key.free || value.isEmpty() || (key.list && bareListText(value)))
+        return value;
+    return quotedText(value);
 }
 
 using Failure = std::function<Exception(const QString &why)>;

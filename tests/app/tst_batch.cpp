@@ -289,6 +289,8 @@ private slots:
     void importSchoolHolidays();
     void calendarTitlesLeftOut_data();
     void calendarTitlesLeftOut();
+    void severalCalendars_data();
+    void severalCalendars();
     void holidayNamesAndIsoWeeksAcrossAYear_data();
     void holidayNamesAndIsoWeeksAcrossAYear();
 
@@ -1347,6 +1349,59 @@ void TestBatch::calendarTitlesLeftOut()
     for (const char *title : { "Durand", "Leblanc", "Martin" })
         QVERIFY2(sheet.contains(QLatin1String(title)) == titles, qPrintable(sheet));
     QVERIFY2(sheet.contains(QStringLiteral("Occupé")) != titles, qPrintable(sheet));
+}
+
+void TestBatch::severalCalendars_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no file; @A, @B, @MISSING: the calendars
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("--calendar twice")
+        << QByteArray()
+        << QStringList { "--calendar", "@A", "--calendar=@B", "--calendar", "@MISSING" };
+    QTest::newRow("a list in the settings")
+        << QByteArray("[planning]\ncalendar=@A,@B,@MISSING\n") << QStringList {};
+}
+
+// The calendars print together: each one's events on the same sheet, one that cannot be read
+// said on the error output without costing the others theirs.
+void TestBatch::severalCalendars()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, arguments);
+    const QString a = m_dir.filePath(QStringLiteral("Dr Durand.ics"));
+    const QString b = m_dir.filePath(QStringLiteral("Dr Leblanc.ics"));
+    const QString missing = m_dir.filePath(QStringLiteral("Dr Martin.ics"));
+    const auto write = [](const QString &path, const QByteArray &events) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly)
+            && file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//cabinet//FR\r\n" + events
+                   + "END:VCALENDAR\r\n")
+            > 0;
+    };
+    QVERIFY(write(a,
+        "BEGIN:VEVENT\r\nUID:1@a\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261214T090000\r\n"
+        "DTEND:20261214T100000\r\nSUMMARY:Visite Arnaud\r\nEND:VEVENT\r\n"));
+    QVERIFY(write(b,
+        "BEGIN:VEVENT\r\nUID:1@b\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20261215T140000\r\n"
+        "DTEND:20261215T150000\r\nSUMMARY:Visite Bernard\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:2@b\r\nDTSTAMP:20261201T000000Z\r\n"
+        "DTSTART;VALUE=DATE:20261216\r\nTRANSP:TRANSPARENT\r\nSUMMARY:Congrès\r\nEND:VEVENT\r\n"));
+    for (const auto &[mark, path] :
+        { std::pair { "@A", a }, std::pair { "@B", b }, std::pair { "@MISSING", missing } }) {
+        arguments.replaceInStrings(QLatin1String(mark), path);
+        settings.replace(mark, path.toUtf8());
+    }
+    writeSettings(settings);
+    const auto cleanup = qScopeGuard([this] { writeSettings(QByteArray()); });
+    const QString pdf = m_dir.filePath(QStringLiteral("calendars.pdf"));
+    const Run run = runProgram(QStringList { "--pdf", pdf, "--date", "2026-12-14" } + arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Dr Martin.ics")), qPrintable(run.err));
+    QCOMPARE(run.err.trimmed().count(u'\n'), 0); // that calendar's warning alone
+    const QString sheet = PdfText(pdf);
+    for (const char *title : { "Visite Arnaud", "Visite Bernard", "Congrès" })
+        QVERIFY2(sheet.contains(QString::fromUtf8(title)), qPrintable(sheet));
 }
 
 void TestBatch::importSchoolHolidays_data()

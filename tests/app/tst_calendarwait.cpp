@@ -133,7 +133,7 @@ TForm1 *tst_CalendarWait::startCommand(QKeyCombination key)
     TForm1 *f = showForm();
     if (!f)
         return nullptr;
-    f->CalendarPath = m_calendar;
+    f->Calendars = QStringList { m_calendar };
     QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
     if (!QTest::qWaitFor([] { return g_gate.Reached() == 1; }))
         return nullptr;
@@ -281,7 +281,8 @@ void tst_CalendarWait::answerReachesTheJob()
     QVERIFY(f);
     QStringList notices;
     f->OnSheetNotice = [&notices](const QString &text) { notices << text; };
-    f->CalendarPath = fileThere ? m_calendar : tempDir.filePath(QStringLiteral("absent.ics"));
+    f->Calendars
+        = QStringList { fileThere ? m_calendar : tempDir.filePath(QStringLiteral("absent.ics")) };
 
     QTest::keyClick(f, Qt::Key_P, Qt::ControlModifier);
     QStringList shown;

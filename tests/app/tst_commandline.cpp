@@ -54,8 +54,8 @@ QString describe(const TCommandLine &c)
         parts << QStringLiteral("school-zone=%1")
                      .arg(
                          *c.SchoolZone ? SchoolZoneName(**c.SchoolZone) : QStringLiteral("aucune"));
-    if (c.Calendar)
-        parts << QStringLiteral("calendar=%1").arg(*c.Calendar);
+    if (c.Calendars)
+        parts << QStringLiteral("calendar=%1").arg(c.Calendars->join(u'|'));
     if (c.CalendarDetails)
         parts << QStringLiteral("details=%1").arg(CalendarDetailsName(*c.CalendarDetails));
     if (c.HolidayNames)
@@ -184,6 +184,13 @@ void TestCommandLine::options_data()
     row("--school-zone aucune", { "--school-zone", "aucune" }, "window school-zone=aucune");
     row("--school-zone=none", { "--print", "--school-zone=NONE" }, "print school-zone=aucune");
     row("--calendar FILE", { "--calendar", "cabinet.ics" }, "window calendar=cabinet.ics");
+    // Each adds its calendar, printed together, in their order; a comma is part of a name.
+    row("--calendar several times",
+        { "--calendar", "cabinet.ics", "--calendar=https://cal.example.org/b.ics", "--calendar",
+            "Dr Martin, été.ics" },
+        "window calendar=cabinet.ics|https://cal.example.org/b.ics|Dr Martin, été.ics");
+    row("--calendar after --no-calendar",
+        { "--calendar=a.ics", "--no-calendar", "--calendar=b.ics" }, "window calendar=b.ics");
     // Without the settings file's calendar, for one run.
     row("--no-calendar", { "--pdf=p.pdf", "--calendar=a.ics", "--no-calendar" },
         "pdf file=p.pdf calendar=");
@@ -603,8 +610,13 @@ void TestCommandLine::calendarNameNotUtf8_data()
     QTest::newRow("the last of several options") << QList<QByteArray> { "--calendar",
         "/nulle/part.ics", "--no-calendar", "--calendar", "NAME", "--date", "2026-03-23" }
                                                  << QByteArray();
+    QTest::newRow("the second of two options")
+        << QList<QByteArray> { "--calendar", "/nulle/part.ics", "--calendar", "NAME" }
+        << QByteArray();
     QTest::newRow("settings file")
         << QList<QByteArray>() << QByteArray("[planning]\ncalendar=NAME\n");
+    QTest::newRow("settings file, the second of a list")
+        << QList<QByteArray>() << QByteArray("[planning]\ncalendar=/nulle/part.ics,NAME\n");
     QTest::newRow("settings file, quoted, a comment after it")
         << QList<QByteArray>() << QByteArray("[planning]\ncalendar = \"NAME\" ; agenda\n");
 }
@@ -629,11 +641,11 @@ void TestCommandLine::calendarNameNotUtf8()
         size_t(calendar.size()));
     QCOMPARE(std::fclose(file), 0);
 
-    std::optional<QString> path;
+    std::optional<QStringList> calendars;
     if (settings.isEmpty()) {
         for (QByteArray &argument : arguments)
             argument.replace("NAME", name);
-        path = ParseNativeCommandLine(arguments).Calendar;
+        calendars = ParseNativeCommandLine(arguments).Calendars;
     } else {
         const QString ini = folder.filePath(QStringLiteral("tempadix.conf"));
         QFile out(ini);
@@ -642,9 +654,10 @@ void TestCommandLine::calendarNameNotUtf8()
         out.close();
         const TSettingsRead read = ReadSettings(ini);
         QCOMPARE(read.Problems, QStringList());
-        path = read.Settings.Calendar;
+        calendars = read.Settings.Calendars;
     }
-    QVERIFY(path);
+    QVERIFY(calendars && !calendars->isEmpty());
+    const std::optional<QString> path = calendars->last();
     QCOMPARE(NativeFileName(*path), name);
     TOfficeCalendar found(*path, QTimeZone("Europe/Paris"));
     QCOMPARE(found.Week(QDate(2026, 3, 23))[1].blocks.size(), 1);

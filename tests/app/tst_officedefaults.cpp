@@ -28,7 +28,7 @@ QString describe(const TOfficeSettings &s)
                            !s.Duplex       ? QString()
                                : *s.Duplex ? QStringLiteral("yes")
                                            : QStringLiteral("no"),
-                           s.Calendar);
+                           s.Calendars.join(u'|'));
     if (const QString opening = FormatOpening(s.Week); !opening.isEmpty())
         text += QStringLiteral(" opening=") + opening;
     if (const QString breaks = FormatBreaks(s.Week); !breaks.isEmpty())
@@ -174,6 +174,11 @@ void TestOfficeDefaults::readsBothFiles_data()
         << QByteArray("[planning]\ncalendar[$i]=\"/srv/cabinet \\\"A\\\";2.ics\"\n")
         << QByteArray("[planning]\ncalendar=/home/moi.ics\n")
         << "slot=20 hours=8 zone= duplex= calendar=/srv/cabinet \"A\";2.ics"
+        << QStringList { "planning/calendar" } << QStringList();
+    QTest::newRow("a list of calendars locked")
+        << QByteArray("[planning]\ncalendar[$i]=/srv/Dr Martin\\, été.ics,https://x.org/b.ics\n")
+        << QByteArray("[planning]\ncalendar=/home/moi.ics\n")
+        << "slot=20 hours=8 zone= duplex= calendar=/srv/Dr Martin, été.ics|https://x.org/b.ics"
         << QStringList { "planning/calendar" } << QStringList();
     QTest::newRow("a bad system value: the built-in default, named with the system file")
         << QByteArray("[planning]\nslot=abc\nzone=57\n") << QByteArray()
@@ -339,7 +344,7 @@ void TestOfficeDefaults::lockedOptionsAreDropped()
                      commandLine.PrinterName,
                      commandLine.DefaultPrinter ? QStringLiteral("yes") : QStringLiteral("no")),
         kept);
-    QVERIFY(!commandLine.Calendar || !locked.contains(QStringLiteral("planning/calendar")));
+    QVERIFY(!commandLine.Calendars || !locked.contains(QStringLiteral("planning/calendar")));
     QVERIFY(!commandLine.Duplex || !locked.contains(QStringLiteral("printing/duplex")));
 }
 

@@ -49,8 +49,8 @@ QString describe(const TOfficeSettings &s)
     }
     if (s.SchoolZone)
         text += QStringLiteral(" school-zone=%1").arg(SchoolZoneName(*s.SchoolZone));
-    if (!s.Calendar.isEmpty())
-        text += QStringLiteral(" calendar=%1").arg(s.Calendar);
+    if (!s.Calendars.isEmpty())
+        text += QStringLiteral(" calendar=%1").arg(s.Calendars.join(u'|'));
     if (s.CalendarDetails != TCalendarDetails::Titles)
         text += QStringLiteral(" details=%1").arg(CalendarDetailsName(s.CalendarDetails));
     return text;
@@ -138,6 +138,8 @@ private slots:
     void writtenSettingsReadBack();
     void savedTextsReadBack_data();
     void savedTextsReadBack();
+    void calendarList_data();
+    void calendarList();
     void writeFailureIsReported();
     void settingsFolder_data();
     void settingsFolder();
@@ -405,8 +407,8 @@ void TestSettings::readsSettingsFiles()
         "2027-05-10\nA,Vacances d'été,2027-07-03,\nB,Vacances de printemps,2027-04-17,"
         "2027-05-03\nB,Pont de l'Ascension,2027-05-06,2027-05-10\nB,Vacances d'été,2027-07-03,\n");
     // The calendar file is read at printing, and tested there.
-    QCOMPARE(form.CalendarPath, read.Settings.Calendar);
-    form.CalendarPath.clear();
+    QCOMPARE(form.Calendars, read.Settings.Calendars);
+    form.Calendars.clear();
     const QStringList texts = sheetTexts(form, day(2027, 5, 3));
     QCOMPARE(texts.contains(QStringLiteral("Victoire 1945")), read.Settings.HolidayNames);
     QCOMPARE(texts.contains(QStringLiteral("Pont de l'Ascension")),
@@ -460,7 +462,8 @@ void TestSettings::writtenSettingsReadBack()
         = QStringLiteral("Accueil,rdc;2/recto"); // what INI files read as lists and comments
     s.Duplex = true;
     s.SchoolZone = TSchoolZone::Reunion;
-    s.Calendar = QStringLiteral("/home/cabinet/Agenda, été; 2027.ics");
+    s.Calendars = QStringList { QStringLiteral("/home/cabinet/Agenda, été; 2027.ics"),
+        QStringLiteral("https://cal.example.org/cabinet.ics") };
     WriteSettings(path(), s);
     const TSettingsRead read = ReadSettings(path());
     QCOMPARE(read.Problems, QStringList());
@@ -506,19 +509,78 @@ void TestSettings::savedTextsReadBack()
     QFETCH(QString, printer);
     writeFile(content);
     const TOfficeSettings office = ReadSettings(path()).Settings;
-    QCOMPARE(office.Calendar, calendar);
+    QCOMPARE(office.Calendars.join(u'|'), calendar);
     QCOMPARE(office.PrinterName, printer);
     // Saved beside it: QSettings would take the same name for the file it already read.
     const QString saved = m_config->filePath(QStringLiteral("saved.conf"));
     WriteSettings(saved, office);
     const TSettingsRead read = ReadSettings(saved);
-    QCOMPARE(read.Settings.Calendar, calendar);
+    QCOMPARE(read.Settings.Calendars.join(u'|'), calendar);
     QCOMPARE(read.Settings.PrinterName, printer);
     QCOMPARE(describe(read.Settings), describe(office));
     // Nothing else of it is wrong: a line break, for one, stays inside its value. (A printer's
     // name that no queue can have is named again.)
     if (IsPrinterName(printer) || printer.isEmpty())
         QCOMPARE(read.Problems, QStringList());
+}
+
+// The calendars in calendar=, a list where a "\," is a comma of a name; a file of an older
+// version, whose one value names an existing file with a comma, still names that file. Saved
+// again, each list reads back the same.
+void TestSettings::calendarList_data()
+{
+    QTest::addColumn<QByteArray>("line"); // DIR: a folder of the test's, where `existing` are
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("calendars");
+
+    QTest::newRow("one file") << QByteArray("calendar=/srv/a.ics") << QStringList {}
+                              << QStringList { "/srv/a.ics" };
+    QTest::newRow("one file, quoted as before") << QByteArray("calendar=\"/srv/a.ics\" ; agenda")
+                                                << QStringList {} << QStringList { "/srv/a.ics" };
+    QTest::newRow("several, blanks around them")
+        << QByteArray("calendar=/srv/a.ics , https://cal.example.org/b.ics,webcal://x.org/c")
+        << QStringList {}
+        << QStringList { "/srv/a.ics", "https://cal.example.org/b.ics", "webcal://x.org/c" };
+    QTest::newRow("a comma and a backslash in names")
+        << QByteArray("calendar=/srv/Dr Martin\\, été.ics,/srv/a\\\\b.ics") << QStringList {}
+        << QStringList { "/srv/Dr Martin, été.ics", "/srv/a\\b.ics" };
+    QTest::newRow("a quoted list, a semicolon in a name")
+        << QByteArray("calendar=\"/srv/a\\\\,b;c.ics,/srv/d.ics\"") << QStringList {}
+        << QStringList { "/srv/a,b;c.ics", "/srv/d.ics" };
+    QTest::newRow("an older file's name with a comma, quoted")
+        << QByteArray("calendar=\"DIR/Agenda, été.ics\"") << QStringList { "Agenda, été.ics" }
+        << QStringList { "DIR/Agenda, été.ics" };
+    QTest::newRow("an older file's name with a comma, bare") << QByteArray(
+        "calendar=DIR/a,b.ics") << QStringList { "a,b.ics" } << QStringList { "DIR/a,b.ics" };
+    QTest::newRow("a comma, no such file: two calendars") << QByteArray(
+        "calendar=\"DIR/a,b.ics\"") << QStringList {} << QStringList { "DIR/a", "b.ics" };
+    QTest::newRow("empty") << QByteArray("calendar=") << QStringList {} << QStringList {};
+    QTest::newRow("commas alone") << QByteArray("calendar= , ,") << QStringList {}
+                                  << QStringList {};
+}
+
+void TestSettings::calendarList()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, calendars);
+    const QString dir = m_config->filePath(QStringLiteral("calendars"));
+    QVERIFY(QDir().mkpath(dir));
+    for (const QString &name : existing) {
+        QFile file(QDir(dir).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (QString &calendar : calendars)
+        calendar.replace(QLatin1String("DIR"), dir);
+    writeFile("[planning]\n" + line.replace("DIR", dir.toUtf8()) + '\n');
+    const TSettingsRead read = ReadSettings(path());
+    QCOMPARE(read.Problems, QStringList());
+    QCOMPARE(read.Settings.Calendars, calendars);
+
+    TOfficeSettings s;
+    s.Calendars = calendars;
+    WriteSettings(path(), s);
+    QCOMPARE(ReadSettings(path()).Settings.Calendars, calendars);
 }
 
 void TestSettings::writeFailureIsReported()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calendarfield.h"
+#include "calendarsource.h"
 #include "exceptions.h"
 #include "form1.h"
 #include "officesettings.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,8 +46,17 @@ QWidget *field(QWidget *dialog, const QString &name)
     return nullptr;
 }
 
-const QString ChooseCalendar = QStringLiteral("Choisir le calendrier du cabinet");
-const QString NoCalendar = QStringLiteral("Aucun calendrier du cabinet");
+const QString AddCalendarFile = QStringLiteral("Ajouter un fichier de calendrier");
+const QString AddCalendarAddress = QStringLiteral("Ajouter l'adresse d'un calendrier");
+const QString RemoveCalendar = QStringLiteral("Retirer le calendrier choisi");
+
+QStringList itemTexts(const QListWidget *list, int role = Qt::DisplayRole)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->data(role).toString();
+    return texts;
+}
 
 } // namespace
 
@@ -61,8 +72,11 @@ private slots:
     void dialogSaveKeepsTheFile();
     void savesThroughLinks_data();
     void savesThroughLinks();
-    void calendarRow_data();
-    void calendarRow();
+    void calendarList_data();
+    void calendarList();
+    void calendarAddressRefused_data();
+    void calendarAddressRefused();
+    void calendarListLocked();
 
 private:
     TestEnvironment env;
@@ -100,8 +114,8 @@ void TestSettingsSave::dialogSaveKeepsTheFile_data()
 {
     QTest::addColumn<QByteArray>("file"); // when the dialog opens
     QTest::addColumn<QByteArray>("meanwhile"); // written while it is open; null: untouched
-    // The user's changes, fields by their accessible names: "name=text"; the calendar's row:
-    // "calendar=PATH" chosen, "calendar=" Aucun.
+    // The user's changes, fields by their accessible names: "name=text"; the calendars' list:
+    // "calendar=PATH" a file added, "calendar=" every calendar removed.
     QTest::addColumn<QStringList>("edits");
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<QString>("notice"); // the information box once saved; empty: none
@@ -157,15 +171,19 @@ void TestSettingsSave::dialogSaveKeepsTheFile_data()
         << QByteArray("[planning]\nslot=15\ncalendar=\"/home/cabinet/Agenda; été.ics\"\n\n"
                       "[printing]\nduplex=true\n")
         << QString();
-    QTest::newRow("the calendar removed with Aucun")
+    QTest::newRow("a second calendar added, a comma in its name")
+        << QByteArray("[planning]\ncalendar=\"/srv/a.ics\"\n") << QByteArray()
+        << QStringList { "calendar=/srv/b,c.ics" }
+        << QByteArray("[planning]\ncalendar=/srv/a.ics,/srv/b\\,c.ics\n") << QString();
+    QTest::newRow("the calendar removed")
         << QByteArray("[planning]\ncalendar=/srv/cabinet.ics ; le cabinet\n") << QByteArray()
         << QStringList { "calendar=" } << QByteArray("[planning]\ncalendar= ; le cabinet\n")
         << QString();
     QTest::newRow("the calendar removed meanwhile, chosen in the dialog")
         << QByteArray("[planning]\ncalendar=/srv/a.ics\n") << QByteArray("[planning]\n")
-        << QStringList { "calendar=/srv/b.ics" }
-        << QByteArray("[planning]\ncalendar=\"/srv/b.ics\"\n")
-        << QStringLiteral("Calendrier du cabinet : vide");
+        << QStringList { "calendar=", "calendar=/srv/b.ics" }
+        << QByteArray("[planning]\ncalendar=/srv/b.ics\n")
+        << QStringLiteral("Calendriers du cabinet : vide");
     QTest::newRow("the calendar's titles left out")
         << QByteArray("[planning]\ncalendar=\"/srv/cabinet.ics\"\n") << QByteArray()
         << QStringList { FrenchSpacing(QStringLiteral("Détail du calendrier=« Occupé »")) }
@@ -211,10 +229,16 @@ void TestSettingsSave::dialogSaveKeepsTheFile()
         const QString text = edit.section(u'=', 1);
         if (name == QLatin1String("calendar")) {
             SetCalendarFileDialogForTesting([text](const QString &) { return text; });
-            auto *button = qobject_cast<QPushButton *>(
-                field(dialog, text.isEmpty() ? NoCalendar : ChooseCalendar));
-            QVERIFY(button);
-            button->click();
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("calendarList"));
+            auto *add = qobject_cast<QPushButton *>(field(dialog, AddCalendarFile));
+            auto *remove = qobject_cast<QPushButton *>(field(dialog, RemoveCalendar));
+            QVERIFY(list && add && remove);
+            if (!text.isEmpty())
+                add->click();
+            while (text.isEmpty() && list->count() > 0) {
+                list->setCurrentRow(0);
+                remove->click();
+            }
             continue;
         }
         QWidget *w = field(dialog, name);
@@ -247,7 +271,7 @@ void TestSettingsSave::dialogSaveKeepsTheFile()
             qPrintable(boxes.first()));
     }
     const TOfficeSettings now = readBack();
-    QCOMPARE(form.CalendarPath, now.Calendar);
+    QCOMPARE(form.Calendars, now.Calendars);
     QCOMPARE(form.ComboBox1->Text(), now.Slot);
     QCOMPARE(form.Zone, now.Zone);
     QCOMPARE(form.WeekNumbers, now.WeekNumbers);
@@ -366,80 +390,182 @@ void TestSettingsSave::savesThroughLinks()
     }
 }
 
-void TestSettingsSave::calendarRow_data()
+void TestSettingsSave::calendarList_data()
 {
-    QTest::addColumn<QString>("calendar"); // in force when the dialog opens
-    QTest::addColumn<QString>("chosen"); // what the chooser gives; empty: cancelled
-    QTest::addColumn<QString>("shown"); // the name the row shows
+    QTest::addColumn<QStringList>("calendars"); // in force when the dialog opens
+    // "file": Ajouter un fichier…, `given` the chooser's answer (empty: cancelled);
+    // "address": Ajouter une adresse…, `given` typed; "remove": Suppr on the last entry.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("none, one chosen")
-        << QString() << QStringLiteral("/srv/cabinet/Agenda.ics") << QStringLiteral("Agenda.ics");
-    QTest::newRow("the chooser cancelled: kept")
-        << QStringLiteral("/srv/cabinet/Agenda.ics") << QString() << QStringLiteral("Agenda.ics");
-    QTest::newRow("none, cancelled") << QString() << QString() << QStringLiteral("Aucun");
-    // Cut in its middle rather than widen the window.
-    QTest::newRow("a long name") << QString()
-                                 << QStringLiteral("/srv/") + QString(200, u'a')
-            + QStringLiteral(".ics")
-                                 << QString();
+    const QString a = QStringLiteral("/srv/cabinet/Agenda.ics");
+    const QString b = QStringLiteral("/srv/cabinet/Dr Martin, été.ics");
+    const QString web = QStringLiteral("https://cal.example.org/cabinet.ics");
+    QTest::newRow("none, a file added")
+        << QStringList {} << "file" << a << QStringList { a } << QStringList { "Agenda.ics" };
+    QTest::newRow("a file added after another")
+        << QStringList { a } << "file" << b << QStringList { a, b }
+        << QStringList { "Agenda.ics", "Dr Martin, été.ics" };
+    QTest::newRow("the chooser cancelled") << QStringList { a } << "file" << QString()
+                                           << QStringList { a } << QStringList { "Agenda.ics" };
+    QTest::newRow("a file already listed: not twice")
+        << QStringList { a, b } << "file" << a << QStringList { a, b }
+        << QStringList { "Agenda.ics", "Dr Martin, été.ics" };
+    QTest::newRow("an address added")
+        << QStringList { a } << "address" << web << QStringList { a, web }
+        << QStringList { "Agenda.ics", web };
+    // The user name stays in the settings, for the login; the list shows the address alone.
+    QTest::newRow("an address with a user name")
+        << QStringList {} << "address"
+        << QStringLiteral("  webcal://dupont@cal.example.org/remote.php/dav/cabinet?export ")
+        << QStringList { "webcal://dupont@cal.example.org/remote.php/dav/cabinet?export" }
+        << QStringList { "webcal://cal.example.org/remote.php/dav/cabinet?export" };
+    QTest::newRow("the last one removed") << QStringList { a, web } << "remove" << QString()
+                                          << QStringList { a } << QStringList { "Agenda.ics" };
+    QTest::newRow("the only one removed")
+        << QStringList { a } << "remove" << QString() << QStringList {} << QStringList {};
 }
 
-// From the keyboard: the caption's mnemonic goes to Choisir…, which asks for a file starting
-// from the one in force; the row says the whole path to screen readers; Aucun takes it away.
-// What the sheet shows of the calendar can be chosen only while there is one.
-void TestSettingsSave::calendarRow()
+// From the keyboard: the caption's mnemonic goes to the list, named for screen readers; the
+// buttons add a file or an address, Suppr removes the entry chosen. Each file shows its name,
+// its whole path as the tooltip and to screen readers. What the sheet shows of the calendars
+// can be chosen only while there is one.
+void TestSettingsSave::calendarList()
 {
-    QFETCH(QString, calendar);
-    QFETCH(QString, chosen);
-    QFETCH(QString, shown);
+    QFETCH(QStringList, calendars);
+    QFETCH(QString, action);
+    QFETCH(QString, given);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, shown);
     TOfficeSettings settings;
-    settings.Calendar = calendar;
+    settings.Calendars = calendars;
     TSettingsDialog dialog(settings);
     QWidget *details = field(&dialog, QStringLiteral("Détail du calendrier"));
     QVERIFY(details);
-    QCOMPARE(details->isEnabled(), !calendar.isEmpty());
+    QCOMPARE(details->isEnabled(), !calendars.isEmpty());
     QString asked = QStringLiteral("<not asked>");
     SetCalendarFileDialogForTesting([&](const QString &current) {
         asked = current;
-        return chosen;
+        return given;
     });
     dialog.show();
     QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == &dialog);
     QTest::keyClick(&dialog, Qt::Key_L, Qt::AltModifier);
-    auto *choose = qobject_cast<QPushButton *>(QApplication::focusWidget());
-    QVERIFY(choose);
-    QCOMPARE(choose->accessibleName(), ChooseCalendar);
-    QTest::keyClick(choose, Qt::Key_Space);
-    QCOMPARE(asked, calendar);
-    const QString now = chosen.isEmpty() ? calendar : chosen;
-    QCOMPARE(dialog.Settings()->Calendar, now);
-    QCOMPARE(details->isEnabled(), !now.isEmpty());
-
-    auto *name = dialog.findChild<QLabel *>(QStringLiteral("calendarName"));
-    QVERIFY(name);
-    if (shown.isEmpty()) {
-        QVERIFY2(name->text().contains(u'…') && name->text().endsWith(QLatin1String(".ics")),
-            qPrintable(name->text()));
-        QVERIFY(dialog.width() < name->fontMetrics().horizontalAdvance(now));
+    auto *list = qobject_cast<QListWidget *>(QApplication::focusWidget());
+    QVERIFY(list);
+    QCOMPARE(list->accessibleName(), QStringLiteral("Calendriers du cabinet"));
+    if (action == QLatin1String("remove")) {
+        list->setCurrentRow(list->count() - 1);
+        QTest::keyClick(list, Qt::Key_Delete);
     } else {
-        QCOMPARE(name->text(), shown);
+        auto *button = qobject_cast<QPushButton *>(
+            field(&dialog, action == QLatin1String("file") ? AddCalendarFile : AddCalendarAddress));
+        QVERIFY(button);
+        button->setFocus(Qt::TabFocusReason);
+        bool typed = false;
+        if (action == QLatin1String("address")) {
+            QTimer::singleShot(0, [&] {
+                auto *ask
+                    = qobject_cast<TCalendarAddressDialog *>(QApplication::activeModalWidget());
+                QVERIFY(ask);
+                // A failure below must not leave the test waiting on the dialog.
+                const auto close = qScopeGuard([ask, &typed] {
+                    if (!typed)
+                        ask->reject();
+                });
+                auto *edit = ask->findChild<QLineEdit *>(QStringLiteral("calendarAddress"));
+                QVERIFY(edit);
+                QTRY_VERIFY(edit->hasFocus());
+                QTest::keyClicks(edit, given);
+                typed = true;
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+        }
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(typed, action == QLatin1String("address"));
+        if (action == QLatin1String("file"))
+            QCOMPARE(asked, calendars.value(calendars.size() - 1));
     }
-    QCOMPARE(name->toolTip(), now);
-    QCOMPARE(choose->accessibleDescription(),
-        now.isEmpty() ? QStringLiteral("Aucun calendrier")
-                      : FrenchSpacing(QStringLiteral("Calendrier actuel : ")) + now);
+    QCOMPARE(dialog.Settings()->Calendars, expected);
+    QCOMPARE(details->isEnabled(), !expected.isEmpty());
+    QCOMPARE(itemTexts(list), shown);
+    for (int i = 0; i < list->count(); ++i) {
+        if (!IsCalendarAddress(expected[i])) {
+            QCOMPARE(list->item(i)->toolTip(), expected[i]);
+            QCOMPARE(list->item(i)->data(Qt::AccessibleDescriptionRole).toString(), expected[i]);
+        }
+    }
+    auto *remove = qobject_cast<QPushButton *>(field(&dialog, RemoveCalendar));
+    QVERIFY(remove);
+    QCOMPARE(remove->isEnabled(), !expected.isEmpty());
+}
 
-    auto *none = qobject_cast<QPushButton *>(field(&dialog, NoCalendar));
-    QVERIFY(none);
-    QCOMPARE(none->isEnabled(), !now.isEmpty());
-    if (!now.isEmpty()) {
-        none->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(none, Qt::Key_Space);
-        QCOMPARE(dialog.Settings()->Calendar, QString());
-        QCOMPARE(details->isEnabled(), false);
-        QCOMPARE(name->text(), QStringLiteral("Aucun"));
-        QCOMPARE(QApplication::focusWidget(), choose);
+// An address that cannot be a calendar's is refused inside the dialog, with why, and the text
+// stays there to be corrected.
+void TestSettingsSave::calendarAddressRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("problem"); // the start of the message
+
+    const QString scheme = QStringLiteral("L'adresse doit commencer par https://");
+    QTest::newRow("nothing typed") << QString() << "Tapez l'adresse du calendrier";
+    QTest::newRow("another scheme") << "ftp://cal.example.org/a.ics" << scheme;
+    QTest::newRow("a file's path") << "/srv/cabinet/agenda.ics" << scheme;
+    QTest::newRow("a password") << "https://dupont:secret@cal.example.org/a.ics"
+                                << "Le mot de passe ne s'écrit pas dans l'adresse";
+    QTest::newRow("an empty password") << "https://dupont:@cal.example.org/a.ics"
+                                       << "Le mot de passe ne s'écrit pas dans l'adresse";
+    QTest::newRow("no server") << "https:///agenda.ics"
+                               << "Cette adresse n'est pas valable";
+    QTest::newRow("a space") << "https://cal.example.org/mon agenda.ics"
+                             << "Cette adresse n'est pas valable";
+}
+
+void TestSettingsSave::calendarAddressRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, problem);
+    TCalendarAddressDialog dialog;
+    dialog.show();
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("calendarAddress"));
+    QVERIFY(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    auto *said = dialog.findChild<QLabel *>(QStringLiteral("addressProblem"));
+    QVERIFY(said && said->isVisible());
+    QVERIFY2(said->text().startsWith(FrenchSpacing(problem)), qPrintable(said->text()));
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(edit->accessibleDescription(), said->text());
+    QVERIFY(!said->text().contains(QLatin1String("secret")));
+}
+
+// Locked by the office: the list is read, not changed; Suppr does nothing.
+void TestSettingsSave::calendarListLocked()
+{
+    TOfficeSettings settings;
+    settings.Calendars = QStringList { QStringLiteral("/srv/a.ics"), QStringLiteral("/srv/b.ics") };
+    TSettingsDialog dialog(settings, nullptr, { QString::fromLatin1(SettingsKeyCalendar) });
+    dialog.show();
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("calendarList"));
+    QVERIFY(list);
+    QVERIFY(list->isEnabled());
+    QVERIFY2(list->accessibleDescription().startsWith(QStringLiteral("Réglé par le cabinet")),
+        qPrintable(list->accessibleDescription()));
+    for (const QString &name : { AddCalendarFile, AddCalendarAddress, RemoveCalendar }) {
+        QWidget *button = field(&dialog, name);
+        QVERIFY(button);
+        QVERIFY2(!button->isEnabled(), qPrintable(name));
     }
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(dialog.Settings()->Calendars, settings.Calendars);
+    QCOMPARE(itemTexts(list), (QStringList { "a.ics", "b.ics" }));
 }
 
 QTEST_MAIN(TestSettingsSave)

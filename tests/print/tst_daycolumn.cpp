@@ -934,7 +934,7 @@ void TestDayColumn::linesUnderTheHeaderStopAboveTheFirstRow()
     TForm1Access::SetSchoolHolidays(*m_form,
         "B,Vacances de printemps,2008-04-26,2008-05-13\n"
         "B,Vacances d'été,2008-07-05,\n");
-    m_form->CalendarPath = path;
+    m_form->Calendars = QStringList { path };
     m_form->DateTimePicker1->SetDate(encoded(weekFirstDay));
     auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
     m_printer = printer.get();
@@ -1343,7 +1343,7 @@ void TestDayColumn::officeCalendar()
             + "END:VCALENDAR\r\n");
     }
     auto print = [this](const QString &calendar) {
-        m_form->CalendarPath = calendar;
+        m_form->Calendars = calendar.isEmpty() ? QStringList() : QStringList { calendar };
         m_form->DateTimePicker1->SetDate(EncodeDate(2026, 10, 19));
         auto printer = std::make_unique<RecordingPrinter>(4961, 7016);
         m_printer = printer.get();
