@@ -7,6 +7,7 @@
 #include "gatheringprinter.h"
 #include "pdffileprinter.h"
 #include "schoolholidaysimport.h"
+#include "serverlogin.h"
 #include "signalwatch.h"
 #include "spoolerprinter.h"
 #include "sysutils.h"
@@ -95,6 +96,7 @@ int RunBatch(const TCommandLine &given, const TSettingsRead &saved)
         form.FormShow();
         requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
         // The calendars on a server are asked once for the whole run, not once a week.
+        form.SetCalendarSourceOptions(BatchCalendarSourceOptions());
         {
             Word year, month, day;
             DecodeDate(form.DateTimePicker1->DateTime(), year, month, day);

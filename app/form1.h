@@ -113,6 +113,12 @@ public:
     {
         Job.ExpectCalendarWeeks(Calendars, first, last);
     }
+    // How the print job opens the calendars it reads itself, in a run without a window: its
+    // logins and the servers' copies.
+    void SetCalendarSourceOptions(TCalendarSourceOptions options)
+    {
+        Job.SetCalendarSourceOptions(std::move(options));
+    }
 
 private:
     friend struct TForm1Access; // tests

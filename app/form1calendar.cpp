@@ -6,6 +6,7 @@
 #include "calendarreader.h"
 #include "exceptions.h"
 #include "printer.h"
+#include "serverlogin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,8 +71,10 @@ void TForm1::AfterCalendarWeek(std::function<void()> job, const QString &cancell
 
 void TForm1::askCalendarWeek()
 {
-    if (!m_calendarReader)
+    if (!m_calendarReader) {
         m_calendarReader = std::make_unique<TCalendarReader>();
+        m_calendarReader->SetSourceOptions(WindowCalendarSourceOptions());
+    }
     const QStringList calendars = Calendars;
     const QDate first = pickerDate(DateTimePicker1);
     m_calendarReader->Read(

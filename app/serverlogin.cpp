@@ -171,3 +171,24 @@ TServerLoginAccepted TWindowServerLogin::Accepted() const
         state->accepted(address, realm, login);
     };
 }
+
+TCalendarSourceOptions WindowCalendarSourceOptions()
+{
+    // Made once, what the user typed is asked once per server for the life of the process;
+    // never destroyed, since a reading thread may still use it while the process ends.
+    static const TWindowServerLogin *const logins
+        = new TWindowServerLogin(std::make_shared<TKeyring>(ServerLoginSchema));
+    TCalendarSourceOptions options;
+    options.cacheDir = DefaultCalendarCacheDir();
+    options.login = logins->Provider();
+    options.accepted = logins->Accepted();
+    return options;
+}
+
+TCalendarSourceOptions BatchCalendarSourceOptions()
+{
+    TCalendarSourceOptions options;
+    options.cacheDir = DefaultCalendarCacheDir();
+    options.login = BatchServerLogin();
+    return options;
+}

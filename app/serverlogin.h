@@ -48,3 +48,9 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// How the window opens the office's calendars: its logins (one memory for the whole process,
+// the keyring when one answers) and the servers' copies in the user's cache folder.
+TCalendarSourceOptions WindowCalendarSourceOptions();
+// How a run without a window opens them: logins from ~/.netrc, the same copies.
+TCalendarSourceOptions BatchCalendarSourceOptions();
