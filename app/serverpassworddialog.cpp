@@ -95,12 +95,16 @@ std::optional<TServerPasswordAnswer> AskServerPassword(const TServerPasswordRequ
     std::optional<TServerPasswordAnswer> answer;
     const auto ask = [&request, &answer] {
         // Nothing thrown may cross the event loop: a dialog that failed is a login declined.
+        // The window shows a busy pointer while the calendar is read; the dialog waits for the
+        // user, not the reverse.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
         try {
             const TApplication *window = Application();
             answer = TServerPasswordDialog::Ask(request, window ? window->MainForm() : nullptr);
         } catch (...) {
             answer.reset();
         }
+        QApplication::restoreOverrideCursor();
     };
     // The window's thread never waits for a reading thread while it reads, so waiting for it
     // here cannot close a circle.
