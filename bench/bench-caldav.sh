@@ -10,7 +10,7 @@ work=$(mktemp -d)
 export HOME=$work XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=
 export QT_QPA_PLATFORM=offscreen LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 TZ=Europe/Paris
 server=
-trap '[ -n "$server" ] && kill $server 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$server" ] && kill $server 2>/dev/null && wait $server; rm -rf "$work"' EXIT
 if [ ! -x /usr/bin/radicale ]; then
   echo "radicale missing: scripts/install-deps.sh installs it"
   exit 1
@@ -33,6 +33,7 @@ server=$!
 address=http://127.0.0.1:$port/cabinet/agenda/
 /usr/bin/python3 - "$build/app/tempadix" "$work" "$address" <<'PY'
 import os
+import socket
 import statistics
 import subprocess
 import sys
@@ -42,15 +43,24 @@ import urllib.request
 program, work, address = sys.argv[1:4]
 BUDGET = 1.5
 deadline = time.monotonic() + 30
+host, port = address.split("/")[2].split(":")
 while True:
     try:
-        urllib.request.urlopen(urllib.request.Request(address, method="PROPFIND",
-                                                      headers={"Depth": "0"}), timeout=5)
+        socket.create_connection((host, int(port)), timeout=1).close()
         break
     except OSError:
         if time.monotonic() > deadline:
             sys.exit("radicale did not start")
         time.sleep(0.2)
+# Radicale builds its own cache of the collection at the first question that reads its
+# events, which takes longer than anything measured: asked here once, with time to spare.
+query = (b'<?xml version="1.0" encoding="utf-8"?><C:calendar-query xmlns:D="DAV:" '
+         b'xmlns:C="urn:ietf:params:xml:ns:caldav"><D:prop><D:getetag/></D:prop><C:filter>'
+         b'<C:comp-filter name="VCALENDAR"><C:comp-filter name="VEVENT"><C:time-range '
+         b'start="20261201T000000Z" end="20280201T000000Z"/></C:comp-filter></C:comp-filter>'
+         b'</C:filter></C:calendar-query>')
+urllib.request.urlopen(urllib.request.Request(address, data=query, method="REPORT", headers={
+    "Depth": "1", "Content-Type": "application/xml"}), timeout=600).read()
 
 
 def run(calendar):
@@ -64,7 +74,6 @@ def run(calendar):
     return elapsed
 
 
-# Radicale builds its own cache of the collection at the first question: not what is measured.
 run(address)
 files, servers = [], []
 for _ in range(5):

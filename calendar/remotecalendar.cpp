@@ -18,9 +18,11 @@
 
 namespace {
 
-// A span of days asked of a CalDAV server at once: a year, whose answer stays far below the
-// bound on an answer's size for an office's calendar.
-constexpr qint64 MaxSpanDays = 52 * 7;
+// A span of days asked of a CalDAV server at once: a year of plannings (53 weeks, and the six
+// days Expect adds when the last week is named by its first day) in one question, whose answer
+// stays far below the bound on an answer's size for an office's calendar. Each question costs
+// the server a pass over the whole collection.
+constexpr qint64 MaxSpanDays = 54 * 7;
 
 // What the server says of a copy, to ask it next time whether it changed.
 struct TCopy {
