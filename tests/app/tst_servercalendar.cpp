@@ -8,6 +8,7 @@
 #include "windowfixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -73,8 +74,9 @@ const QByteArray parisZone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Paris\r\n"
 QByteArray calendarObject(const QByteArray &uid, const QByteArray &day, const QByteArray &summary)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//FR\r\n" + parisZone
-        + "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20261001T000000Z\r\nDTSTART;TZID=Europe/Paris:"
-        + day + "T100000\r\nDTEND;TZID=Europe/Paris:" + day + "T110000\r\nSUMMARY:" + summary
+        + "BEGIN:VEVENT\r\nUID:" + uid
+        + "\r\nDTSTAMP:20261001T000000Z\r\nDTSTART;TZID=Europe/Paris:" + day
+        + "T100000\r\nDTEND;TZID=Europe/Paris:" + day + "T110000\r\nSUMMARY:" + summary
         + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
@@ -115,6 +117,7 @@ private:
     QTimer m_answering;
     std::function<bool(TServerPasswordDialog *)> m_answer;
     int m_dialogs = 0;
+    bool m_rememberOffered = false; // by the last dialog
 };
 
 bool tst_ServerCalendar::startServer()
@@ -148,6 +151,7 @@ void tst_ServerCalendar::initTestCase()
             if (!dialog || !dialog->isVisible())
                 continue;
             ++m_dialogs;
+            m_rememberOffered = dialog->Remember->isEnabled();
             if (m_answer && m_answer(dialog))
                 dialog->OkButton->click();
             else
@@ -172,7 +176,8 @@ void tst_ServerCalendar::initTestCase()
     };
     QCOMPARE(send("MKCALENDAR", collection(), {}), 201);
     // One event in each of the two weeks from Monday 9 November 2026.
-    QCOMPARE(send("PUT", collection() + "reunion.ics", calendarObject("reunion", "20261111", "Réunion")),
+    QCOMPARE(
+        send("PUT", collection() + "reunion.ics", calendarObject("reunion", "20261111", "Réunion")),
         201);
     QCOMPARE(send("PUT", collection() + "entretien.ics",
                  calendarObject("entretien", "20261117", "Entretien")),
@@ -206,8 +211,8 @@ void tst_ServerCalendar::batchRun_data()
     QTest::addColumn<QString>("login"); // what the server's log says of it; "": none was sent
 
     // Both weeks asked in one question.
-    QTest::newRow("~/.netrc") << false << goodNetrc << 0600 << false << true << QStringList()
-                              << 1 << "Successful login";
+    QTest::newRow("~/.netrc") << false << goodNetrc << 0600 << false << true << QStringList() << 1
+                              << "Successful login";
     QTest::newRow("server stopped: the copy")
         << true << goodNetrc << 0600 << true << true
         << QStringList { "est injoignable\u00a0: copie du ", " utilisée." } << 0 << "";
@@ -283,8 +288,8 @@ void tst_ServerCalendar::batchRun()
 
     const QString log = m_server.Log().mid(before);
     QCOMPARE(log.count(QRegularExpression(QStringLiteral("REPORT response status.*207"))), reports);
-    for (const QString &kind : { QStringLiteral("Successful login"),
-             QStringLiteral("Failed login attempt") })
+    for (const QString &kind :
+        { QStringLiteral("Successful login"), QStringLiteral("Failed login attempt") })
         QVERIFY2(log.contains(kind) == (kind == login), qPrintable(log));
 }
 
@@ -317,6 +322,8 @@ void tst_ServerCalendar::windowLoginDeclined()
     m_answer = [](TServerPasswordDialog *) { return false; };
     QVERIFY(print());
     QCOMPARE(m_dialogs, 1);
+    // No keyring answers: nothing to remember the login in.
+    QVERIFY(!m_rememberOffered);
     QVERIFY(!printedTexts(*printer).contains(QStringLiteral("Réunion")));
     const QStringList errors = env->TakeErrors();
     QCOMPARE(errors.size(), 1);
