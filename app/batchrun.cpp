@@ -96,7 +96,7 @@ int RunBatch(const TCommandLine &given, const TSettingsRead &saved)
         form.FormShow();
         requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
         // The calendars on a server are asked once for the whole run, not once a week.
-        form.SetCalendarSourceOptions(BatchCalendarSourceOptions());
+        form.SetCalendarSourceOptions(BatchCalendarSourceOptions(printError));
         {
             Word year, month, day;
             DecodeDate(form.DateTimePicker1->DateTime(), year, month, day);

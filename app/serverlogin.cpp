@@ -185,10 +185,10 @@ TCalendarSourceOptions WindowCalendarSourceOptions()
     return options;
 }
 
-TCalendarSourceOptions BatchCalendarSourceOptions()
+TCalendarSourceOptions BatchCalendarSourceOptions(std::function<void(const QString &)> warn)
 {
     TCalendarSourceOptions options;
     options.cacheDir = DefaultCalendarCacheDir();
-    options.login = BatchServerLogin();
+    options.login = BatchServerLogin(std::move(warn));
     return options;
 }

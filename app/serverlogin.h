@@ -52,5 +52,6 @@ private:
 // How the window opens the office's calendars: its logins (one memory for the whole process,
 // the keyring when one answers) and the servers' copies in the user's cache folder.
 TCalendarSourceOptions WindowCalendarSourceOptions();
-// How a run without a window opens them: logins from ~/.netrc, the same copies.
-TCalendarSourceOptions BatchCalendarSourceOptions();
+// How a run without a window opens them: logins from ~/.netrc, the same copies; a ~/.netrc
+// refused is said through `warn`, as the run's other messages.
+TCalendarSourceOptions BatchCalendarSourceOptions(std::function<void(const QString &)> warn);
