@@ -105,12 +105,10 @@ private:
     bool print();
     QString collection() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/anne/agenda/").arg(m_port);
+        return QStringLiteral("http://127.0.0.1:%1/anne/agenda/").arg(m_server.Port());
     }
 
     QTemporaryDir m_dir;
-    QString m_radicale;
-    quint16 m_port = 0;
     LocalServer m_server;
     // Answers each login dialog the window shows (false: Échap). The dialog runs its own event
     // loop, which serves the timer.
@@ -122,28 +120,16 @@ private:
 
 bool tst_ServerCalendar::startServer()
 {
-    return m_server.Start(m_radicale,
-        { QStringLiteral("--config"), m_dir.filePath(QStringLiteral("config")) }, m_port);
+    return m_server.StartRadicale(m_dir.path());
 }
 
 void tst_ServerCalendar::initTestCase()
 {
-    m_radicale = QStandardPaths::findExecutable(QStringLiteral("radicale"));
-    if (m_radicale.isEmpty())
+    if (LocalServer::Radicale().isEmpty())
         QSKIP("Radicale n'est pas installé (paquet radicale)");
     QVERIFY(m_dir.isValid());
     // The window's copies of the servers' calendars; each run from a shell has its own.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("window-cache"))));
-    m_port = LocalServer::FreePort();
-    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("users")), "anne:secret\n"));
-    const QByteArray config = "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port)
-        + "\n[auth]\ntype = htpasswd\nhtpasswd_filename = "
-        + QFile::encodeName(m_dir.filePath(QStringLiteral("users")))
-        + "\nhtpasswd_encryption = plain\ndelay = 0\n[rights]\ntype = owner_only\n"
-          "[storage]\nfilesystem_folder = "
-        + QFile::encodeName(m_dir.filePath(QStringLiteral("collections")))
-        + "\n[web]\ntype = none\n[logging]\nlevel = info\n";
-    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config")), config));
     QVERIFY2(startServer(), qPrintable(m_server.Error()));
     connect(&m_answering, &QTimer::timeout, this, [this] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {

@@ -296,24 +296,12 @@ void TestRemoteCalendar::warning()
 // password that never falls back on the copy.
 void TestRemoteCalendar::caldav()
 {
-    const QString radicale = QStandardPaths::findExecutable(QStringLiteral("radicale"));
-    if (radicale.isEmpty())
+    if (LocalServer::Radicale().isEmpty())
         QSKIP("Radicale n'est pas installé (paquet radicale)");
     QTemporaryDir dir;
-    const quint16 port = LocalServer::FreePort();
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("users")), "anne:secret\n"));
-    const QByteArray config = "[server]\nhosts = 127.0.0.1:" + QByteArray::number(port)
-        + "\n[auth]\ntype = htpasswd\nhtpasswd_filename = "
-        + QFile::encodeName(dir.filePath(QStringLiteral("users")))
-        + "\nhtpasswd_encryption = plain\n[rights]\ntype = owner_only\n[storage]\n"
-          "filesystem_folder = "
-        + QFile::encodeName(dir.filePath(QStringLiteral("collections")))
-        + "\n[web]\ntype = none\n[logging]\nlevel = info\n";
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("config")), config));
     LocalServer server;
-    QVERIFY2(server.Start(radicale,
-                 { QStringLiteral("--config"), dir.filePath(QStringLiteral("config")) }, port),
-        qPrintable(server.Error()));
+    QVERIFY2(server.StartRadicale(dir.path()), qPrintable(server.Error()));
+    const quint16 port = server.Port();
 
     // The collection and its events, put as a calendar program puts them.
     const QString collection = QStringLiteral("http://127.0.0.1:%1/anne/agenda/").arg(port);

@@ -2,6 +2,8 @@
 #include "localserver.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -71,6 +73,36 @@ bool LocalServer::Start(const QString &program, const QStringList &arguments, qu
     m_error = program + QStringLiteral(" n'écoute pas sur le port %1 : ").arg(port) + Log();
     Stop();
     return false;
+}
+
+QString LocalServer::Radicale()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("radicale"));
+}
+
+bool LocalServer::StartRadicale(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString configPath = dir.filePath(QStringLiteral("config"));
+    if (!QFileInfo::exists(configPath)) {
+        const quint16 port = FreePort();
+        const QByteArray config = "[server]\nhosts = 127.0.0.1:" + QByteArray::number(port)
+            + "\n[auth]\ntype = htpasswd\nhtpasswd_filename = "
+            + QFile::encodeName(dir.filePath(QStringLiteral("users")))
+            + "\nhtpasswd_encryption = plain\ndelay = 0\n[rights]\ntype = owner_only\n"
+              "[storage]\nfilesystem_folder = "
+            + QFile::encodeName(dir.filePath(QStringLiteral("collections")))
+            + "\n[web]\ntype = none\n[logging]\nlevel = info\n";
+        QFile users(dir.filePath(QStringLiteral("users")));
+        QFile file(configPath);
+        if (!users.open(QIODevice::WriteOnly) || users.write("anne:secret\n") < 0
+            || !file.open(QIODevice::WriteOnly) || file.write(config) != config.size()) {
+            m_error = QStringLiteral("la configuration de Radicale ne s'écrit pas dans ") + folder;
+            return false;
+        }
+        m_port = port;
+    }
+    return Start(Radicale(), { QStringLiteral("--config"), configPath }, m_port);
 }
 
 void LocalServer::Stop()

@@ -20,6 +20,13 @@ public:
     bool StartCalendarServer(const QStringList &arguments);
     // Starts a program that listens on `port`, and waits until it accepts a connection.
     bool Start(const QString &program, const QStringList &arguments, quint16 port);
+    // Starts Radicale on a free port, its configuration, users and collections in `folder`:
+    // one user, anne (password "secret"), with the rights on her own collections; its log at
+    // the info level, so that tests can read which requests it answered. Started again by the
+    // same object, it keeps its port and its collections.
+    bool StartRadicale(const QString &folder);
+    // Debian's Radicale, empty when it is not installed.
+    static QString Radicale();
     void Stop();
 
     quint16 Port() const { return m_port; }
