@@ -97,12 +97,7 @@ int RunBatch(const TCommandLine &given, const TSettingsRead &saved)
         requireWithinCalendar(DateOf(form.DateTimePicker1->DateTime()), commandLine.Weeks);
         // The calendars on a server are asked once for the whole run, not once a week.
         form.SetCalendarSourceOptions(BatchCalendarSourceOptions(printError));
-        {
-            Word year, month, day;
-            DecodeDate(form.DateTimePicker1->DateTime(), year, month, day);
-            const QDate first(year, month, day);
-            form.ExpectCalendarWeeks(first, first.addDays(7LL * commandLine.Weeks - 1));
-        }
+        form.ExpectCalendarWeeks(commandLine.Weeks);
 
         std::unique_ptr<TPrinter> target;
         if (commandLine.Run == TCommandLine::Action::Pdf)

@@ -107,12 +107,9 @@ public:
     // shown: every box when `all`, otherwise only those that nobody has set by hand (typed,
     // stepped, or given on the command line) since the last time all were filled.
     void PresetHourBoxes(bool all);
-    // A run about to print every week from `first` to `last` says so to the calendars before
+    // A run about to print `weeks` weeks from the picker's date says so to the calendars before
     // the first job, so that a server is asked once (see TCalendarSource::Expect).
-    void ExpectCalendarWeeks(const QDate &first, const QDate &last)
-    {
-        Job.ExpectCalendarWeeks(Calendars, first, last);
-    }
+    void ExpectCalendarWeeks(int weeks);
     // How the print job opens the calendars it reads itself, in a run without a window: its
     // logins and the servers' copies.
     void SetCalendarSourceOptions(TCalendarSourceOptions options)

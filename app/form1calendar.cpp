@@ -69,6 +69,12 @@ void TForm1::AfterCalendarWeek(std::function<void()> job, const QString &cancell
     }
 }
 
+void TForm1::ExpectCalendarWeeks(int weeks)
+{
+    const QDate first = pickerDate(DateTimePicker1);
+    Job.ExpectCalendarWeeks(Calendars, first, first.addDays(7LL * weeks - 1));
+}
+
 void TForm1::askCalendarWeek()
 {
     if (!m_calendarReader) {

@@ -77,6 +77,17 @@ bool nextLine(const QByteArray &data, qsizetype &pos, Line &line)
     return i > start;
 }
 
+// The section a heading line ("[planning]") opens, as QSettings names it: [General] is the
+// file's lines before any heading.
+QByteArray headingSection(const QByteArray &text)
+{
+    const qsizetype close = text.indexOf(']');
+    QByteArray section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    if (section.compare("general", Qt::CaseInsensitive) == 0)
+        section.clear();
+    return section;
+}
+
 QByteArray fullKey(const QByteArray &section, const QByteArray &key)
 {
     return section.isEmpty() ? key : section + '/' + key;
@@ -106,11 +117,7 @@ QByteArray SetIniValues(const QByteArray &file, const QList<TIniValue> &values)
     while (nextLine(file, pos, line)) {
         const QByteArray text = file.sliced(line.start, line.end - line.start);
         if (text.startsWith('[')) {
-            const qsizetype close = text.indexOf(']');
-            QByteArray section = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (section.compare("general", Qt::CaseInsensitive) == 0)
-                section.clear();
-            blocks.append({ section, line.end });
+            blocks.append({ headingSection(text), line.end });
         } else if (line.equals >= 0) {
             const QByteArray key = file.sliced(line.start, line.equals - line.start).trimmed();
             lastLine.insert(fullKey(blocks.last().section, key), line);
@@ -186,12 +193,9 @@ std::optional<QByteArray> IniValueText(
     Line line;
     while (nextLine(file, pos, line)) {
         const QByteArray text = file.sliced(line.start, line.end - line.start);
-        if (text.startsWith('[')) {
-            const qsizetype close = text.indexOf(']');
-            current = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            if (current.compare("general", Qt::CaseInsensitive) == 0)
-                current.clear();
-        } else if (line.equals >= 0
+        if (text.startsWith('['))
+            current = headingSection(text);
+        else if (line.equals >= 0
             && fullKey(current, file.sliced(line.start, line.equals - line.start).trimmed())
                 == wanted) {
             value = file.sliced(line.equals + 1, line.end - line.equals - 1).trimmed();

@@ -70,6 +70,16 @@ public:
         return m_result;
     }
     // Why the call failed, in French.
+    // Whether the call failed; if so, says why in *error and frees the failure.
+    bool Failed(GError *failure, QString *error) const
+    {
+        if (!failure)
+            return false;
+        if (error)
+            *error = Reason(failure);
+        g_error_free(failure);
+        return true;
+    }
     QString Reason(const GError *error) const
     {
         if (m_timedOut)
@@ -187,12 +197,8 @@ std::optional<TKeyringLogin> TKeyring::Lookup(
         call.Cancellable(), Call::Done, &call);
     GError *failure = nullptr;
     GList *items = secret_password_search_finish(call.Wait(), &failure);
-    if (failure) {
-        if (error)
-            *error = call.Reason(failure);
-        g_error_free(failure);
+    if (call.Failed(failure, error))
         return std::nullopt;
-    }
     std::optional<TKeyringLogin> found;
     guint64 newest = 0;
     for (GList *each = items; each; each = each->next) {
@@ -235,11 +241,7 @@ bool TKeyring::Store(const QString &server, const QString &realm, const TKeyring
     password.fill('\0');
     GError *failure = nullptr;
     const bool stored = secret_password_store_finish(call.Wait(), &failure);
-    if (failure) {
-        if (error)
-            *error = call.Reason(failure);
-        g_error_free(failure);
-    }
+    call.Failed(failure, error);
     return stored;
 }
 
@@ -258,11 +260,5 @@ bool TKeyring::Clear(
     secret_password_clearv(schema.Get(), attributes.Table(), call.Cancellable(), Call::Done, &call);
     GError *failure = nullptr;
     secret_password_clear_finish(call.Wait(), &failure);
-    if (failure) {
-        if (error)
-            *error = call.Reason(failure);
-        g_error_free(failure);
-        return false;
-    }
-    return true;
+    return !call.Failed(failure, error);
 }
